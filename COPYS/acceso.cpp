@@ -1,0 +1,158 @@
+#include "COPYS/acceso.h"
+
+#include <utility>
+
+namespace zun {
+
+void MotorAcceso::iniciar(const LlamadaAcceso& llamada) {
+  bitacora_.iniciar(llamada.area, llamada.parm.operacion());
+}
+
+void MotorAcceso::terminar(const LlamadaAcceso& llamada) {
+  if (perfil_.generacion == Generacion::kNueva && llamada.parm.modo() == Modo::kLectura) {
+    char* registro = llamada.registro.data();
+    const bool es_cierre = llamada.parm.operacion() == Operacion::kCerrar;
+    btrv(llamada.area)
+        .operar(Operacion::kDesbloquear, bloque_posicion_, registro, llamada.registro.size(),
+                registro, es_cierre ? 0 : llamada.parm.llave());
+  }
+  bitacora_.terminar(llamada.area, llamada.parm);
+}
+
+Estado MotorAcceso::operar(const LlamadaAcceso& llamada) {
+  if (const Estado estado = asegurar_apertura(llamada); !correcto(estado)) return estado;
+  const Operacion operacion = llamada.parm.operacion();
+  const bool insiste = perfil_.generacion == Generacion::kNueva;
+  for (;;) {
+    const bool estaba_abierto = abierto_;
+    const Estado estado = intentar(llamada);
+    if (es_habitual(estado) || (estado == Estado::kBloqueado && !insiste)) return estado;
+    if (estado == Estado::kBloqueado) continue;
+    if (insiste && estado == Estado::kArchivoPerdido && estaba_abierto) {
+      if (const Estado apertura = reabrir(llamada); !correcto(apertura)) return apertura;
+    } else if (insiste && estado == Estado::kConflicto && operacion == Operacion::kActualizar &&
+               llave_alterna(llamada) == nullptr) {
+      releer(llamada);
+    } else {
+      return mostrar(llamada, operacion, estado);
+    }
+  }
+}
+
+Estado MotorAcceso::intentar(const LlamadaAcceso& llamada) {
+  void* alterna = llave_alterna(llamada);
+  char* registro = llamada.registro.data();
+  const Estado estado =
+      btrv(llamada.area)
+          .operar(llamada.parm.operacion(), bloque_posicion_, registro, llamada.registro.size(),
+                  alterna != nullptr ? alterna : registro, llamada.parm.llave());
+  if (estado == Estado::kArchivoPerdido && perfil_.generacion == Generacion::kNueva) {
+    abierto_ = false;
+  }
+  return estado;
+}
+
+/// Makes the record current again as it now stands, so that the caller's update replaces it.
+void MotorAcceso::releer(const LlamadaAcceso& llamada) {
+  Texto<4096> area_auxiliar;
+  btrv(llamada.area)
+      .operar(Operacion::kLeerIgual, bloque_posicion_, &area_auxiliar, llamada.registro.size(),
+              llamada.registro.data(), llamada.parm.llave());
+}
+
+void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
+  if (std::exchange(abierto_, false)) {
+    mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
+  }
+  if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
+}
+
+Estado MotorAcceso::asegurar_apertura(const LlamadaAcceso& llamada) {
+  if (abierto_) return Estado::kCorrecto;
+  Estado estado = resolver_ruta(llamada);
+  if (!correcto(estado)) return mostrar(llamada, Operacion::kAbrir, estado);
+
+  const bool de_trabajo = perfil_.creacion == Creacion::kDeTrabajo;
+  const bool crea = llamada.parm.modo() == (de_trabajo ? Modo::kAcelerado : Modo::kNormal);
+  if (crea) estado = crear(llamada);
+  if (!correcto(estado)) return estado;
+  return abrir(llamada, crea && de_trabajo ? SiFalta::kFalla : SiFalta::kSeLeeVacio);
+}
+
+/// A work file is never made anew here, nor looked for under another name: its report would go on
+/// without the records written so far.
+Estado MotorAcceso::reabrir(const LlamadaAcceso& llamada) {
+  if (perfil_.creacion == Creacion::kDeTrabajo) return abrir(llamada, SiFalta::kFalla);
+  return asegurar_apertura(llamada);
+}
+
+Estado MotorAcceso::resolver_ruta(const LlamadaAcceso& llamada) {
+  if (perfil_.ruta == Consulta::kUnaVez && !ruta().en_blanco()) return Estado::kCorrecto;
+  const auto resuelta = resolver_ruta_archivo(llamada.area, llamada.parm, perfil_.catalogo);
+  if (!resuelta) return Estado::kRutaInvalida;
+  if (!resuelta->es_de_longitud(llamada.registro.size())) return Estado::kLongitudErronea;
+  resuelta_ = *resuelta;
+  if (perfil_.ruta_propia != nullptr) resuelta_.ruta = perfil_.ruta_propia(llamada.area);
+  return Estado::kCorrecto;
+}
+
+Estado MotorAcceso::crear(const LlamadaAcceso& llamada) {
+  const auto creador = [&] { return llamar_al_creador(llamada.area); };
+  Estado estado = Estado::kCorrecto;
+  do {
+    estado = perfil_.creacion == Creacion::kDeTrabajo
+                 ? creador()
+                 : crear_si_falta(btrv(llamada.area), ruta(), creador);
+  } while (estado == Estado::kBloqueado && perfil_.generacion == Generacion::kNueva);
+  if (correcto(estado) || estado == Estado::kBloqueado) return estado;
+  // The welfare creator shows its own refusal.
+  if (perfil_.familia == Familia::kPrevision && estado == Estado::kCreacionInvalida) return estado;
+  return mostrar(llamada, Operacion::kCrear, Estado::kCreacionInvalida);
+}
+
+Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
+  const std::string_view creador = perfil_.familia == Familia::kPrevision ? "OPRER01" : "OZUNR01";
+  RutaResuelta pedida = resuelta_;
+  Resultado resultado{" "};
+  llamar(creador, area, Texto<8>{perfil_.nombre}, Texto<8>{perfil_.catalogo}, pedida.ruta,
+         pedida.longitud_registro, pedida.tamano_pagina, resultado);
+  if (!resultado.es_cero()) return Estado::kCreacionInvalida;
+  cancelar(creador);
+  return Estado::kCorrecto;
+}
+
+Estado MotorAcceso::abrir(const LlamadaAcceso& llamada, SiFalta si_falta) {
+  const Estado estado = operar_en_ruta(llamada, Operacion::kAbrir, numero_de(llamada.parm.modo()));
+  abierto_ = correcto(estado);
+  const bool tolerado = estado == Estado::kArchivoInexistente && si_falta == SiFalta::kSeLeeVacio;
+  return tolerado ? Estado::kCorrecto : mostrar(llamada, Operacion::kAbrir, estado);
+}
+
+Estado MotorAcceso::mostrar(const LlamadaAcceso& llamada, Operacion operacion,
+                            Estado estado) const {
+  comprobar(llamada.area, perfil_.nombre, operacion, estado);
+  return estado;
+}
+
+Btrv MotorAcceso::btrv(AreaComun& area) const {
+  return perfil_.generacion == Generacion::kNueva ? area.btrv() : Btrv{};
+}
+
+void* MotorAcceso::llave_alterna(const LlamadaAcceso& llamada) const {
+  const auto llave = static_cast<std::size_t>(llamada.parm.llave());
+  if (llave >= 1 && llave <= llamada.areas_llave.size()) return llamada.areas_llave[llave - 1];
+  if (llave == 1 && perfil_.lugar_de_llave_1 != 0)
+    return &llamada.registro[perfil_.lugar_de_llave_1];
+  return nullptr;
+}
+
+Estado MotorAcceso::operar_en_ruta(const LlamadaAcceso& llamada, Operacion operacion,
+                                   int num_llave) {
+  void* datos = llamada.registro.data();
+  if (perfil_.familia == Familia::kZundaliveras) datos = &llamada.area.propietario_btrieve;
+  return btrv(llamada.area)
+      .operar_en_ruta(operacion, bloque_posicion_, datos, llamada.registro.size(), ruta(),
+                      num_llave);
+}
+
+}  // namespace zun

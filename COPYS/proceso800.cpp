@@ -1,0 +1,214 @@
+#include "COPYS/proceso800.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "COPYS/servicios.h"
+#include "plataforma/reloj.h"
+#include "plataforma/ruta.h"
+
+namespace zun {
+namespace {
+
+/// The name of a text copy: the start of the title, made fit for a file, then the date and time.
+std::string nombre_archivo_texto(const Texto<100>& titulo, const Instante& instante) {
+  constexpr std::size_t kParteUnida = 42;
+  std::string nombre = unir(titulo.primeros(61), "   ");
+  std::ranges::replace_if(nombre, std::not_fn(cabe_en_un_nombre), '_');
+  for (std::size_t i = 0; i < kParteUnida; ++i) {
+    const bool entre_palabras = nombre[i] == ' ' && nombre[i + 1] != ' ' && nombre[i + 2] != ' ';
+    if (entre_palabras || nombre[i] == '.') nombre[i] = '_';
+  }
+  nombre.resize(nombre.find("   "));
+  const auto& [fecha, hora] = instante;
+  return unir(nombre, "_", fecha.dia(), "_", fecha.mes(), "_", fecha.anio(), "_", hora.horas(), "_",
+              hora.minutos(), "_", hora.segundos(), "_", hora.centesimas());
+}
+
+/// A job's lines lie beside SPOLA01, under its number and environment.
+std::optional<std::string> nombre_archivo_spool(std::string_view spola01,
+                                                const LlaveTrabajoSpool& trabajo) {
+  constexpr std::size_t kCarpetaMaxima = 29;
+  const std::size_t carpeta = spola01.find("SPOLA01.DAT");
+  if (carpeta > kCarpetaMaxima) return std::nullopt;
+  return unir(spola01.substr(0, carpeta), trabajo.num_trabajo_spool, ".", trabajo.entorno);
+}
+
+}  // namespace
+
+void Reporte::abrir_reporte(const DatosReporte& datos) {
+  linea_ = {};
+  abrir_copia();
+  if (!localizar(spola02_) || !localizar(spola01_) || !localizar(spola03_)) return;
+  crear_compartidos();
+  if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) return;
+  con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
+  if (!con_cabecera_) return;
+  hecho(spola02_, Operacion::kCrear, crear(spola02_, {llave_repetible({{1, 12}})}));
+  if (abrir(spola02_, Modo::kAcelerado)) elegir_pagina(datos.ancho_reporte);
+}
+
+void Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
+  constexpr Digitos<2> kUltimaLinea = 99;
+  textos_.escribir(linea.texto());
+  linea_.control = numero_de(control);
+  linea_.texto = linea.texto();
+  if (control == Control::kPaginaNueva) {
+    linea_.pagina.incrementar();
+    linea_.linea = 1;
+    ++contador_paginas_trabajo_;
+  } else if (control != Control::kSinAvance && linea_.linea != kUltimaLinea) {
+    // Further lines share the last number, and so keep the order in which they were written.
+    linea_.linea.incrementar();
+  }
+  if (contador_paginas_trabajo_ > 0 && operar(spola02_, Operacion::kInsertar)) {
+    ++contador_lineas_trabajo_;
+  }
+  marco_.area().area_control_impresion = {};
+}
+
+void Reporte::cerrar_reporte() {
+  actualizar_cabecera_spool();
+  for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
+    hecho(*spool, Operacion::kCerrar, spool->archivo.cerrar());
+  }
+  textos_.cerrar();
+  contador_paginas_trabajo_ = contador_lineas_trabajo_ = 0;
+}
+
+void Reporte::actualizar_cabecera_spool() {
+  if (!std::exchange(con_cabecera_, false)) return;
+  cabecera_.paginas = contador_paginas_trabajo_;
+  cabecera_.lineas = contador_lineas_trabajo_;
+  operar(spola01_, Operacion::kActualizar);
+}
+
+/// A text copy that cannot be written is simply missing: the job is in the spool.
+void Reporte::abrir_copia() {
+  const AreaComun& area = marco_.area();
+  copia_ = {};
+  if (area.ind_copia_textos == "N") return;
+  const std::string carpeta = area.en_unidad_de_textos(unir(R"(\ZOLM\TEXTOS\)", area.cod_usuario));
+  const std::string ruta = unir(carpeta, "\\", nombre_archivo_texto(area.titulo_opcion, ahora()));
+  crear_carpeta(carpeta);
+  textos_.abrir(ruta);
+  copia_.ruta_texto = ruta;
+}
+
+bool Reporte::localizar(ArchivoSpool& spool) {
+  const auto lugar = resolver_ruta_archivo(marco_.area(), marco_.parm(), spool.nombre);
+  if (!lugar) return false;
+  spool.lugar = *lugar;
+  return lugar->es_de_longitud(spool.registro.size()) ||
+         hecho(spool, Operacion::kAbrir, Estado::kLongitudErronea);
+}
+
+void Reporte::crear_compartidos() {
+  const Btrv btrv = marco_.area().btrv();
+  hecho(spola01_, Operacion::kCrear,
+        crear_si_falta(btrv, spola01_.lugar.ruta, [this] { return crear_spola01(); }));
+  hecho(spola03_, Operacion::kCrear, crear_si_falta(btrv, spola03_.lugar.ruta, [this] {
+          return crear(spola03_, {llave_repetible({{1, 11}})});
+        }));
+}
+
+Estado Reporte::crear_spola01() {
+  Estado estado =
+      crear(spola01_, {llave_unica({{1, 11}}), llave_repetible({{1, 3}, {143, 8}, {4, 8}})});
+  RegCabeceraSpool control{.ancho_reporte = 1};
+  ArchivoDirecto archivo;
+  if (correcto(estado)) {
+    estado =
+        archivo.abrir(marco_.area().btrv(), spola01_.lugar.ruta, Modo::kNormal, area_de(control));
+  }
+  for (const char* entorno : {"1", "2"}) {
+    control.llave.entorno = entorno;
+    if (correcto(estado)) estado = archivo.operar(Operacion::kInsertar);
+  }
+  hecho(spola01_, Operacion::kCerrar, archivo.cerrar());
+  return estado;
+}
+
+Estado Reporte::crear(const ArchivoSpool& spool, std::vector<Llave> llaves) {
+  const Estructura estructura{spool.registro.size(), std::move(llaves),
+                              spool.lugar.tamano_pagina.valor(), Estructura::kIndicesEquilibrados};
+  return marco_.area().btrv().crear(spool.lugar.ruta, estructura.codificar('0'));
+}
+
+/// Stores the job's header under the next free number.
+bool Reporte::registrar_trabajo(const DatosReporte& datos) {
+  const AreaComun& area = marco_.area();
+  for (bool tras_duplicado = false;; tras_duplicado = true) {
+    const auto numero = sacar_numero(tras_duplicado);
+    if (!numero) return false;
+    const LlaveTrabajoSpool llave{.entorno = area.modo_practica, .num_trabajo_spool = *numero};
+    const auto ruta = nombre_archivo_spool(spola01_.lugar.ruta, llave);
+    if (!ruta) return false;
+    spola02_.lugar.ruta = *ruta;
+    const Instante apertura = ahora();
+    cabecera_ = {.llave = llave,
+                 .titulo = area.titulo_opcion,
+                 .fecha_o_contador = apertura.fecha,
+                 .hora = apertura.hora.horas_minutos(),
+                 .terminal = area.num_terminal,
+                 .usuario = area.cod_usuario,
+                 .indicador_138 = 1,
+                 .indicador_139 = 1,
+                 .cod_spool = area.cod_spool,
+                 .ruta_lineas = *ruta,
+                 .tipo_letra_reporte = datos.tipo_letra_reporte,
+                 .ancho_reporte = datos.ancho_reporte,
+                 .id_reporte = datos.id_reporte};
+    const Estado estado = spola01_.archivo.operar(Operacion::kInsertar);
+    if (estado != Estado::kDuplicado) return hecho(spola01_, Operacion::kInsertar, estado);
+  }
+}
+
+/// Raises the environment's counter. A station that another one beats to it draws again, and a
+/// draw after a number that was in use never restarts the count.
+std::optional<Digitos<8>> Reporte::sacar_numero(bool tras_duplicado) {
+  for (;;) {
+    cabecera_ = {.llave = {.entorno = marco_.area().modo_practica}};
+    Estado estado = spola01_.archivo.operar(Operacion::kLeerIgual);
+    if (estado == Estado::kBloqueado) continue;
+    if (!hecho(spola01_, Operacion::kLeerIgual, estado)) return std::nullopt;
+
+    const bool reinicia = cabecera_.ancho_reporte.es_cero() && !tras_duplicado;
+    const std::int64_t numero = reinicia ? 1 : cabecera_.fecha_o_contador.valor().value_or(0) + 1;
+    cabecera_.fecha_o_contador = numero;
+    estado = spola01_.archivo.operar(Operacion::kActualizar);
+    if (estado == Estado::kConflicto) continue;
+    if (!hecho(spola01_, Operacion::kActualizar, estado)) return std::nullopt;
+    if (!operar(spola01_, Operacion::kDesbloquear)) return std::nullopt;
+    return numero;
+  }
+}
+
+bool Reporte::registrar_copia() {
+  copia_.llave = cabecera_.llave;
+  return abrir(spola03_, Modo::kNormal) && operar(spola03_, Operacion::kInsertar);
+}
+
+void Reporte::elegir_pagina(int ancho) {
+  AreaComun& area = marco_.area();
+  const bool es_ancho = Digitos<4>{ancho} > area.ancho_limite;
+  area.formato_pagina = es_ancho ? area.formato_ancho : area.formato_angosto;
+  area.lineas_por_pagina = es_ancho ? area.lineas_ancho : area.lineas_angosto;
+}
+
+bool Reporte::abrir(ArchivoSpool& spool, Modo modo) {
+  return hecho(spool, Operacion::kAbrir,
+               spool.archivo.abrir(marco_.area().btrv(), spool.lugar.ruta, modo, spool.registro));
+}
+
+bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
+  return hecho(spool, operacion, spool.archivo.operar(operacion));
+}
+
+bool Reporte::hecho(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
+  if (!correcto(estado)) mostrar_error_sin_cancelar(marco_.area(), spool.nombre, operacion, estado);
+  return correcto(estado);
+}
+
+}  // namespace zun

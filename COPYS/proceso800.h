@@ -1,0 +1,88 @@
+// The report frame. A program decides what is printed; the frame stores it as a job of the suite's
+// spool, and as a text copy in the operator's folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "COPYS/catalogo.h"
+#include "COPYS/marco.h"
+#include "COPYS/spool.h"
+#include "plataforma/archivo_texto.h"
+#include "plataforma/btrv.h"
+#include "plataforma/edicion.h"
+#include "plataforma/estructura.h"
+
+namespace zun {
+
+/// What the printer does before a line.
+enum class Control {
+  kSinAvance = 0,
+  kSimple = 1,
+  kDoble = 2,
+  kCambioDeLetra = 94,
+  kPaginaNueva = 99,
+};
+
+struct DatosReporte {
+  std::string_view id_reporte;
+  int tipo_letra_reporte;
+  int ancho_reporte;
+};
+
+/// One program's report jobs, one at a time. A failure is shown to the operator and the program
+/// goes on: each line still reaches the text copy.
+class Reporte {
+ public:
+  explicit Reporte(Marco& marco) : marco_(marco) {}
+
+  /// Opens a job under the option's title, and sets the page length in the common area.
+  void abrir_reporte(const DatosReporte& datos);
+
+  /// Lines before the first new page go to the text copy only.
+  void escribir_linea_reporte(Control control, const Linea& linea);
+
+  /// Stores the job's counts in its header and closes whatever is open, which may be nothing.
+  void cerrar_reporte();
+
+ private:
+  struct ArchivoSpool {
+    std::string_view nombre;
+    std::span<char> registro;
+    RutaResuelta lugar;
+    ArchivoDirecto archivo;
+  };
+
+  void abrir_copia();
+  bool localizar(ArchivoSpool& spool);
+  void crear_compartidos();
+  Estado crear_spola01();
+  Estado crear(const ArchivoSpool& spool, std::vector<Llave> llaves);
+  bool registrar_trabajo(const DatosReporte& datos);
+  std::optional<Digitos<8>> sacar_numero(bool tras_duplicado);
+  bool registrar_copia();
+  void elegir_pagina(int ancho);
+  void actualizar_cabecera_spool();
+
+  bool abrir(ArchivoSpool& spool, Modo modo);
+  bool operar(ArchivoSpool& spool, Operacion operacion);
+  bool hecho(const ArchivoSpool& spool, Operacion operacion, Estado estado);
+
+  Marco& marco_;
+  RegCabeceraSpool cabecera_;
+  RegLineaSpool linea_;
+  RegRutaTextoSpool copia_;
+  ArchivoSpool spola01_{"SPOLA01", area_de(cabecera_)};
+  ArchivoSpool spola02_{"SPOLA02", area_de(linea_)};
+  ArchivoSpool spola03_{"SPOLA03", area_de(copia_)};
+  EscritorDeTexto textos_;
+  bool con_cabecera_ = false;  ///< The job's header is the current record of SPOLA01.
+  std::int64_t contador_paginas_trabajo_ = 0;
+  std::int64_t contador_lineas_trabajo_ = 0;
+};
+
+}  // namespace zun

@@ -1,0 +1,45 @@
+// The suite's common services, as the programs call them.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "COPYS/area_comun.h"
+#include "plataforma/btrv.h"
+#include "plataforma/campos.h"
+#include "plataforma/estado.h"
+
+namespace zun {
+
+/// The answer of a file utility or creator: "00", or why not.
+using Resultado = Digitos<2>;
+
+/// Shows a failed operation on a file through "SCONR31", and unloads that program.
+void mostrar_error(AreaComun& area, std::string_view archivo, Operacion operacion, Estado estado);
+
+/// The same, leaving "SCONR31" loaded. Gives its return code.
+int mostrar_error_sin_cancelar(AreaComun& area, std::string_view archivo, Operacion operacion,
+                               Estado estado);
+
+/// Shows the status unless it is `kCorrecto`, and tells whether it is.
+bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion, Estado estado);
+
+/// Shows a numbered message through "SCONR53", which stays loaded. The text to insert is whatever
+/// `argumento_mensaje` holds.
+void mostrar_mensaje(AreaComun& area, int numero);
+
+bool existe_archivo(std::string_view ruta);
+Estado quitar_archivo(std::string_view ruta);
+[[nodiscard]] Estado renombrar_archivo(std::string_view ruta, std::string_view nueva);
+
+/// Runs `crear` if the file is missing. The test is repeated, and the file made, inside one
+/// transaction: of two stations that miss it at once only one makes it, and nobody sees it half
+/// filled. Answers the status of `crear` or of the transaction.
+[[nodiscard]] Estado crear_si_falta(Btrv btrv, std::string_view ruta,
+                                    const std::function<Estado()>& crear);
+
+/// Cleans a text in place through "QUITA".
+void limpiar_texto(AreaComun& area, std::span<char> texto);
+
+}  // namespace zun

@@ -1,0 +1,90 @@
+#include "plataforma/archivo_texto.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "plataforma/ruta.h"
+
+namespace zun {
+namespace {
+
+constexpr std::size_t kTamanoDeBloque = std::size_t{64} * 1024;
+constexpr char kControlZ = '\x1A';
+
+Estado abrir_en_disco(Descriptor& archivo, std::string_view texto, int opciones) {
+  const auto ruta = Ruta::de(texto);
+  if (!ruta) return Estado::kRutaInvalida;
+  Descriptor abierto(ruta->en_disco(), opciones);
+  if (!abierto) return errno == ENOENT ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
+  archivo = std::move(abierto);
+  return Estado::kCorrecto;
+}
+
+}  // namespace
+
+Estado LectorDeTexto::abrir(std::string_view ruta) {
+  *this = {};
+  return abrir_en_disco(archivo_, ruta, O_RDONLY);
+}
+
+/// The next byte, not yet consumed; none at the end of the file or after a failure.
+std::optional<char> LectorDeTexto::mirar() {
+  while (leidos_ == bloque_.size()) {
+    bloque_.resize(kTamanoDeBloque);
+    const ssize_t recibidos = ::read(archivo_.numero(), bloque_.data(), bloque_.size());
+    const bool interrumpido = recibidos < 0 && errno == EINTR;
+    bloque_.resize(static_cast<std::size_t>(std::max<ssize_t>(recibidos, 0)));
+    leidos_ = 0;
+    if (recibidos < 0 && !interrumpido) fallo_ = true;
+    if (recibidos <= 0 && !interrumpido) return std::nullopt;
+  }
+  return bloque_[leidos_];
+}
+
+Estado LectorDeTexto::leer(std::span<char> registro) {
+  if (!archivo_) return Estado::kNoAbierto;
+  std::ranges::fill(registro, ' ');
+  std::size_t columna = 0;
+  bool terminada = false;
+  while (const auto c = mirar()) {
+    ++leidos_;
+    terminada = *c == '\n';
+    if (terminada) break;
+    if (*c == kControlZ && !mirar()) break;
+    if (*c == '\r' && (mirar().value_or('\n') == '\n' || mirar() == kControlZ)) continue;
+    if (columna < registro.size()) registro[columna] = *c;
+    ++columna;
+  }
+  if (fallo_) return Estado::kErrorDeDisco;
+  return terminada || columna > 0 ? Estado::kCorrecto : Estado::kFinDeArchivo;
+}
+
+Estado EscritorDeTexto::abrir(std::string_view ruta) {
+  cerrar();
+  return abrir_en_disco(archivo_, ruta, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+Estado EscritorDeTexto::escribir(std::string_view linea) {
+  if (!archivo_) return Estado::kNoAbierto;
+  bloque_.append(sin_blancos_finales(linea)).append("\r\n");
+  return bloque_.size() < kTamanoDeBloque ? Estado::kCorrecto : volcar();
+}
+
+Estado EscritorDeTexto::cerrar() {
+  if (!archivo_) return Estado::kNoAbierto;
+  const Estado estado = volcar();
+  archivo_ = {};
+  return estado;
+}
+
+Estado EscritorDeTexto::volcar() {
+  const bool escrito = archivo_.escribir(bloque_);
+  bloque_.clear();
+  if (escrito) return Estado::kCorrecto;
+  return errno == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco;
+}
+
+}  // namespace zun

@@ -1,0 +1,53 @@
+// Line-sequential files: single-byte text on disk, one record to a line.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "plataforma/al_salir.h"
+#include "plataforma/descriptor.h"
+#include "plataforma/estado.h"
+
+namespace zun {
+
+/// Reads lines that end in LF or CR LF; the last may have no end, and a final Ctrl-Z is no data.
+class LectorDeTexto {
+ public:
+  [[nodiscard]] Estado abrir(std::string_view ruta);
+
+  /// Fills the record with the next line, padded with spaces; what does not fit is passed over
+  /// without being held in memory. Answers `kFinDeArchivo` after the last line.
+  [[nodiscard]] Estado leer(std::span<char> registro);
+
+ private:
+  std::optional<char> mirar();
+
+  Descriptor archivo_;
+  std::string bloque_;
+  std::size_t leidos_ = 0;
+  bool fallo_ = false;
+};
+
+/// Writes lines without their trailing blanks, each ended by CR LF.
+class EscritorDeTexto : NoCopiable {
+ public:
+  ~EscritorDeTexto() { cerrar(); }
+
+  /// Creates or empties the file.
+  Estado abrir(std::string_view ruta);
+
+  /// Lines are written in blocks, so a failure may show only on a later line or the close.
+  Estado escribir(std::string_view linea);
+  Estado cerrar();
+
+ private:
+  Estado volcar();
+
+  Descriptor archivo_;
+  std::string bloque_;
+};
+
+}  // namespace zun

@@ -1,0 +1,296 @@
+#include "plataforma/gestor/estacion.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "plataforma/gestor/fallo.h"
+
+namespace zun::gestor {
+namespace {
+
+Almacen conectar(Estaciones& estaciones, const std::filesystem::path& ruta,
+                 std::chrono::milliseconds espera) {
+  // Connecting and reading only ever wait for a moment's housekeeping, which a short wait for
+  // writers must not cut off.
+  espera = std::max<std::chrono::milliseconds>(espera, std::chrono::seconds{10});
+  if (!estaciones.empezar_conexion(espera)) throw Fallo("it is busy", Estado::kBloqueado);
+  const AlSalir al_conectar{[&] { estaciones.terminar_conexion(); }};
+  return {ruta, espera};
+}
+
+Ficha ficha_al_azar() {
+  std::random_device azar;
+  return std::uniform_int_distribution<Ficha>{}(azar);
+}
+
+}  // namespace
+
+Estacion::Estacion(const std::filesystem::path& raiz, std::chrono::milliseconds espera)
+    : espera_(espera),
+      estaciones_(raiz / "archivos.lck"),
+      almacen_(conectar(estaciones_, raiz / "archivos.db", espera)),
+      ultima_ficha_(ficha_al_azar()) {}
+
+// The directory.
+
+Estado Estacion::crear(const std::string& ruta, const Estructura& estructura, bool reemplazar) {
+  return escribir(true, [&] {
+    if (const auto anterior = almacen_.buscar_archivo(ruta)) {
+      const Estado estado = reemplazar ? retirar(*anterior) : Estado::kArchivoExistente;
+      if (!correcto(estado)) return estado;
+    }
+    recien_creados_.insert(almacen_.crear_archivo(ruta, estructura));
+    return Estado::kCorrecto;
+  });
+}
+
+Estado Estacion::quitar(const std::string& ruta) {
+  return escribir(true, [&] {
+    const auto archivo = almacen_.buscar_archivo(ruta);
+    return archivo ? retirar(*archivo) : Estado::kArchivoInexistente;
+  });
+}
+
+Estado Estacion::renombrar(const std::string& ruta, const std::string& nueva) {
+  return escribir(true, [&] {
+    const auto archivo = almacen_.buscar_archivo(ruta);
+    if (!archivo) return Estado::kArchivoInexistente;
+    if (existe(nueva)) return Estado::kArchivoExistente;
+    if (estaciones_.lo_usa_otra(archivo->id)) return Estado::kArchivoEnUso;
+    almacen_.renombrar_archivo(archivo->id, nueva);
+    return Estado::kCorrecto;
+  });
+}
+
+Estado Estacion::retirar(const Archivo& archivo) {
+  if (estaciones_.lo_usa_otra(archivo.id)) return Estado::kArchivoEnUso;
+  almacen_.quitar_archivo(archivo);
+  ++epoca_;
+  return Estado::kCorrecto;
+}
+
+// Open files.
+
+Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
+  auto archivo = almacen_.buscar_archivo(ruta);
+  if (!archivo) {
+    // A caller that reopens after losing its file must find the block closed, not lost again.
+    if (Apertura* anterior = apertura(ficha); anterior != nullptr && anterior->perdida) {
+      olvidar(ficha);
+    }
+    return Estado::kArchivoInexistente;
+  }
+  const std::int64_t id = archivo->id;
+  for (auto& [otra_ficha, otra] : aperturas_) {
+    if (otra.archivo.id != id && otra_ficha != ficha) continue;
+    if (const Estado estado = volcar(otra); !correcto(estado) && !otra.perdida) return estado;
+  }
+  const Ficha nueva = ++ultima_ficha_;
+  aperturas_.emplace(nueva, Apertura{.archivo = std::move(*archivo), .modo = modo});
+  if (!declarar_uso(id)) {
+    aperturas_.erase(nueva);
+    return Estado::kArchivoEnUso;
+  }
+  olvidar(std::exchange(ficha, nueva));
+  return Estado::kCorrecto;
+}
+
+Estado Estacion::cerrar(Ficha ficha) {
+  Apertura* abierta = apertura(ficha);
+  if (abierta == nullptr) return Estado::kNoAbierto;
+  const AlSalir al_cerrar{[&] { olvidar(ficha); }};
+  const Estado estado = volcar(*abierta);
+  if (sin_sincronizar_.contains(abierta->archivo.id)) {
+    almacen_.sincronizar();
+    sin_sincronizar_.clear();
+  }
+  return abierta->perdida ? Estado::kCorrecto : estado;
+}
+
+Apertura* Estacion::apertura(Ficha ficha) {
+  const auto hallada = aperturas_.find(ficha);
+  return hallada == aperturas_.end() ? nullptr : &hallada->second;
+}
+
+void Estacion::olvidar(Ficha ficha) {
+  if (const auto cerrada = aperturas_.extract(ficha)) declarar_uso(cerrada.mapped().archivo.id);
+}
+
+bool Estacion::declarar_uso(std::int64_t archivo) {
+  Uso uso = Uso::kNinguno;
+  for (const auto& [ficha, abierta] : aperturas_) {
+    if (abierta.archivo.id != archivo || abierta.perdida) continue;
+    uso = std::max(uso, abierta.modo == Modo::kAcelerado ? Uso::kExclusivo : Uso::kCompartido);
+  }
+  return estaciones_.declarar(archivo, uso);
+}
+
+bool Estacion::sigue_existiendo(Apertura& apertura) {
+  if (!apertura.perdida && apertura.comprobada != epoca_) {
+    apertura.perdida = !almacen_.existe_archivo(apertura.archivo.id);
+    apertura.comprobada = epoca_;
+  }
+  return !apertura.perdida;
+}
+
+// Records.
+
+Estado Estacion::leer(Apertura& apertura, Operacion operacion, std::size_t llave,
+                      const char* valor) {
+  if (const Estado estado = volcar(apertura); !correcto(estado)) return estado;
+  const Estado estado = apertura.cursor.leer(almacen_, apertura.archivo, operacion, llave, valor);
+  if (correcto(estado)) return estado;
+  // Another station may have been removing the file at the very moment this one opened it.
+  if (!con_turno_) ++epoca_;
+  return sigue_existiendo(apertura) ? estado : Estado::kArchivoPerdido;
+}
+
+Estado Estacion::insertar(Apertura& apertura, std::size_t llave, std::string_view datos) {
+  Registro registro{.datos = std::string(datos)};
+  if (puede_agrupar(apertura)) {
+    if (!sigue_existiendo(apertura)) return Estado::kArchivoPerdido;
+    Estado estado = apertura.lote.lleno() ? volcar(apertura) : Estado::kCorrecto;
+    if (correcto(estado)) estado = apertura.lote.agregar(almacen_, apertura.archivo, registro);
+    if (correcto(estado)) apertura.llave_del_lote = llave;
+    return estado;
+  }
+  const Estado estado =
+      escribir_en(apertura, [&] { return almacen_.insertar(apertura.archivo, registro); });
+  if (correcto(estado)) apertura.cursor.situar(llave, std::move(registro));
+  return estado;
+}
+
+Estado Estacion::actualizar(Apertura& apertura, std::size_t llave, std::string_view datos) {
+  if (const Estado estado = volcar(apertura); !correcto(estado)) return estado;
+  const Registro* leido = apertura.cursor.actual();
+  if (leido == nullptr) return Estado::kSinRegistroActual;
+  Registro nuevo{leido->id, std::string(datos)};
+  const Estado estado =
+      escribir_en(apertura, [&] { return almacen_.actualizar(apertura.archivo, *leido, nuevo); });
+  if (correcto(estado)) apertura.cursor.situar(llave, std::move(nuevo));
+  return estado;
+}
+
+Estado Estacion::borrar(Apertura& apertura) {
+  if (const Estado estado = volcar(apertura); !correcto(estado)) return estado;
+  const Registro* leido = apertura.cursor.actual();
+  if (leido == nullptr) return Estado::kSinRegistroActual;
+  const Estado estado =
+      escribir_en(apertura, [&] { return almacen_.borrar(apertura.archivo, *leido); });
+  if (correcto(estado)) apertura.cursor.soltar();
+  return estado;
+}
+
+bool Estacion::puede_agrupar(const Apertura& apertura) const {
+  const auto es_otra_del_mismo = [&](const auto& otra) {
+    return &otra.second != &apertura && otra.second.archivo.id == apertura.archivo.id;
+  };
+  return apertura.modo == Modo::kAcelerado && !transaccion_ &&
+         std::ranges::none_of(aperturas_, es_otra_del_mismo);
+}
+
+/// Stores the inserts that wait in a batch, and makes the last of them the current record.
+Estado Estacion::volcar(Apertura& apertura) {
+  Lote& lote = apertura.lote;
+  if (apertura.perdida) return Estado::kArchivoPerdido;
+  if (lote.vacio()) return Estado::kCorrecto;
+  const Estado estado =
+      escribir_en(apertura, [&] { return lote.guardar(almacen_, apertura.archivo); });
+  if (correcto(estado)) {
+    apertura.cursor.situar(apertura.llave_del_lote, lote.ultimo());
+    lote.vaciar();
+  }
+  return estado;
+}
+
+Estado Estacion::volcar_todo() {
+  for (auto& [ficha, abierta] : aperturas_) {
+    if (const Estado estado = volcar(abierta); !correcto(estado) && !abierta.perdida) return estado;
+  }
+  return Estado::kCorrecto;
+}
+
+// Transactions and the write turn.
+
+Estado Estacion::iniciar_transaccion() {
+  if (transaccion_) return Estado::kTransaccionAbierta;
+  // What was inserted before the transaction must outlive its abort.
+  if (const Estado estado = volcar_todo(); !correcto(estado)) return estado;
+  if (!empezar(true)) return Estado::kBloqueado;
+  transaccion_ = Estado::kCorrecto;
+  return Estado::kCorrecto;
+}
+
+Estado Estacion::terminar_transaccion() {
+  if (!transaccion_) return Estado::kSinTransaccion;
+  if (!correcto(*transaccion_)) return *transaccion_;
+  confirmar();
+  transaccion_.reset();
+  return Estado::kCorrecto;
+}
+
+Estado Estacion::abortar_transaccion() {
+  if (!transaccion_) return Estado::kSinTransaccion;
+  deshacer();
+  transaccion_.reset();
+  return Estado::kCorrecto;
+}
+
+void Estacion::recuperar(Estado causa) noexcept {
+  deshacer();
+  // 84 would be retried for ever against a transaction that can only be aborted.
+  if (transaccion_) transaccion_ = causa == Estado::kBloqueado ? Estado::kErrorDeDisco : causa;
+}
+
+/// Makes a change as part of the transaction, or else by itself.
+Estado Estacion::escribir(bool durable, const Cambio& cambio) {
+  if (transaccion_) return correcto(*transaccion_) ? cambio() : *transaccion_;
+  if (!empezar(durable)) return Estado::kBloqueado;
+  const Estado estado = cambio();
+  if (correcto(estado)) {
+    confirmar();
+  } else {
+    deshacer();
+  }
+  return estado;
+}
+
+Estado Estacion::escribir_en(Apertura& apertura, const Cambio& cambio) {
+  const Estado estado = escribir(
+      false, [&] { return sigue_existiendo(apertura) ? cambio() : Estado::kArchivoPerdido; });
+  if (correcto(estado) && !transaccion_ && apertura.modo == Modo::kNormal) {
+    sin_sincronizar_.insert(apertura.archivo.id);
+  }
+  return estado;
+}
+
+bool Estacion::empezar(bool durable) {
+  con_turno_ = estaciones_.tomar_turno(espera_);
+  if (!con_turno_) return false;
+  ++epoca_;
+  almacen_.empezar(durable);
+  return true;
+}
+
+void Estacion::confirmar() {
+  if (almacen_.confirmar()) sin_sincronizar_.clear();
+  recien_creados_.clear();
+  con_turno_ = false;
+  estaciones_.soltar_turno();
+}
+
+void Estacion::deshacer() noexcept {
+  if (!std::exchange(con_turno_, false)) return;
+  almacen_.deshacer();
+  // The numbers of these files will be given again, so they are let go before the turn is.
+  for (auto& [ficha, abierta] : aperturas_) {
+    if (!recien_creados_.contains(abierta.archivo.id)) continue;
+    abierta.perdida = true;
+    estaciones_.declarar(abierta.archivo.id, Uso::kNinguno);
+  }
+  recien_creados_.clear();
+  estaciones_.soltar_turno();
+}
+
+}  // namespace zun::gestor

@@ -1,0 +1,90 @@
+#include "plataforma/gestor/sqlite.h"
+
+#include <sqlite3.h>
+
+#include "plataforma/gestor/fallo.h"
+
+namespace zun::gestor {
+namespace {
+
+[[noreturn]] void fallar(int codigo) {
+  const int clase = codigo & 0xFF;
+  if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
+  if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
+  throw Fallo(sqlite3_errstr(codigo));
+}
+
+void comprobar(int codigo) {
+  if (codigo != SQLITE_OK) fallar(codigo);
+}
+
+}  // namespace
+
+Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
+    : base_(nullptr, sqlite3_close) {
+  sqlite3* base = nullptr;
+  const int codigo =
+      sqlite3_open_v2(ruta.c_str(), &base,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  base_.reset(base);
+  comprobar(codigo);
+  comprobar(sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
+}
+
+void Conexion::ejecutar(const char* sql) {
+  comprobar(sqlite3_exec(base_.get(), sql, nullptr, nullptr, nullptr));
+}
+
+std::int64_t Conexion::leer_entero(const char* sql) {
+  return Sentencia{*this, sql}.consultar().entero(0);
+}
+
+bool Conexion::en_transaccion() const { return sqlite3_get_autocommit(base_.get()) == 0; }
+
+void Conexion::sincronizar() {
+  sqlite3_file* wal = nullptr;
+  comprobar(sqlite3_file_control(base_.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal));
+  if (wal == nullptr || wal->pMethods == nullptr) fallar(SQLITE_IOERR_FSYNC);
+  comprobar(wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL));
+}
+
+Sentencia::Fila::Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {
+  const int codigo = sqlite3_step(sentencia);
+  existe_ = codigo == SQLITE_ROW;
+  if (existe_ || codigo == SQLITE_DONE) return;
+  sqlite3_reset(sentencia);
+  fallar(codigo);
+}
+
+Sentencia::Fila::~Fila() { sqlite3_reset(sentencia_); }
+
+std::int64_t Sentencia::Fila::entero(int columna) const {
+  return sqlite3_column_int64(sentencia_, columna);
+}
+
+std::string_view Sentencia::Fila::bytes(int columna) const {
+  const auto* inicio = static_cast<const char*>(sqlite3_column_blob(sentencia_, columna));
+  return {inicio, static_cast<std::size_t>(sqlite3_column_bytes(sentencia_, columna))};
+}
+
+Sentencia::Sentencia(Conexion& conexion, const char* sql) : sentencia_(nullptr, sqlite3_finalize) {
+  sqlite3_stmt* sentencia = nullptr;
+  comprobar(sqlite3_prepare_v3(conexion.base_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &sentencia,
+                               nullptr));
+  sentencia_.reset(sentencia);
+}
+
+void Sentencia::ligar(int lugar, std::int64_t entero) {
+  comprobar(sqlite3_bind_int64(sentencia_.get(), lugar, entero));
+}
+
+void Sentencia::ligar(int lugar, std::string_view bytes) {
+  comprobar(
+      sqlite3_bind_blob64(sentencia_.get(), lugar, bytes.data(), bytes.size(), SQLITE_STATIC));
+}
+
+bool Sentencia::hubo_cambios() const {
+  return sqlite3_changes(sqlite3_db_handle(sentencia_.get())) > 0;
+}
+
+}  // namespace zun::gestor

@@ -1,0 +1,77 @@
+// The little of SQLite that the store needs. Every failure is thrown as a `Fallo`.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "plataforma/al_salir.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zun::gestor {
+
+class Conexion {
+ public:
+  Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
+
+  void ejecutar(const char* sql);
+  std::int64_t leer_entero(const char* sql);
+
+  bool en_transaccion() const;
+
+  /// Forces to disk what was committed without a sync.
+  void sincronizar();
+
+ private:
+  friend class Sentencia;
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> base_;
+};
+
+/// A statement, prepared once. Parameters are integers or bytes.
+class Sentencia {
+ public:
+  /// The first row of a query, valid while this object lives.
+  class Fila : NoCopiable {
+   public:
+    ~Fila();
+    explicit operator bool() const { return existe_; }
+    std::int64_t entero(int columna) const;
+    std::string_view bytes(int columna) const;
+
+   private:
+    friend class Sentencia;
+    explicit Fila(sqlite3_stmt* sentencia);
+    sqlite3_stmt* sentencia_;
+    bool existe_;
+  };
+
+  Sentencia(Conexion& conexion, const char* sql);
+
+  /// Bytes are not copied: they must outlive the row.
+  template <class... Parametros>
+  Fila consultar(const Parametros&... parametros) {
+    [[maybe_unused]] int lugar = 0;
+    (ligar(++lugar, parametros), ...);
+    return Fila{sentencia_.get()};
+  }
+
+  /// Runs a change, and tells whether it touched any row.
+  template <class... Parametros>
+  bool ejecutar(const Parametros&... parametros) {
+    consultar(parametros...);
+    return hubo_cambios();
+  }
+
+ private:
+  void ligar(int lugar, std::int64_t entero);
+  void ligar(int lugar, std::string_view bytes);
+  bool hubo_cambios() const;
+
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> sentencia_;
+};
+
+}  // namespace zun::gestor

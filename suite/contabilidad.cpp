@@ -1,0 +1,42 @@
+// The accounting posting: each line is stored, as it comes, in the file of its channel.
+#include "COPYS/contabilidad.h"
+
+#include "COPYS/canales.h"
+#include "suite/archivo_vecino.h"
+
+namespace zun::suite {
+namespace {
+
+struct Sconr999 {
+  void ejecutar(const Texto<1>& canal, Texto<8>& programa) {
+    programa = archivo_de_asientos(canal);
+  }
+};
+
+/// Makes one call of the program that keeps the lines. The line is the second argument, and that
+/// program's name the last. It shows a failure itself; a posting has no way to answer.
+template <Operacion Funcion>
+struct SobreElAsiento {
+  void ejecutar(Argumentos argumentos) {
+    constexpr std::size_t kArgumentos = 16;
+    if (argumentos.size() != kArgumentos) rechazar_argumentos(kArgumentos, argumentos.size());
+    Texto<74> sin_uso;
+    llamar(argumento<Texto<8>>(argumentos, kArgumentos - 1), argumento<AreaComun>(argumentos, 0),
+           CodFuncion{numero_de(Funcion)}, argumento<RegAsientoContable>(argumentos, 1), sin_uso,
+           sin_uso, sin_uso, sin_uso, sin_uso, sin_uso, sin_uso, CodRetorno{}, NumLlave{},
+           IndAcceso{});
+  }
+};
+
+const Alta<Sconr999> kSconr999{"SCONR999"};
+const Alta<SobreElAsiento<Operacion::kInsertar>> kFconr04{"FCONR04"};
+// The last call of every posting: the close puts its lines on disk.
+const Alta<SobreElAsiento<Operacion::kCerrar>> kFconr96{"FCONR96"};
+
+}  // namespace
+
+std::string archivo_de_asientos(std::string_view canal) {
+  return unir("FCONA0", canal == kCanalDeCierre ? canal : canal_de(canal).codigo);
+}
+
+}  // namespace zun::suite

@@ -1,0 +1,50 @@
+// The session services that every program calls as it ends.
+#include <fcntl.h>
+
+#include <tuple>
+
+#include "COPYS/marco.h"
+#include "plataforma/ajustes.h"
+#include "plataforma/caracteres.h"
+#include "plataforma/descriptor.h"
+#include "plataforma/edicion.h"
+#include "suite/sin_efecto.h"
+
+namespace zun::suite {
+namespace {
+
+/// File-access programs are named like OZUNA02, and leave the name blank on a get next.
+bool es_acceso_a_archivo(const Texto<20>& programa) {
+  return programa[0] == ' ' || (mayuscula(programa[4]) == 'A' && programa[7] == ' ');
+}
+
+std::string sello(const Fecha& fecha, const Hora& hora) {
+  return unir(editar_codigo("9999/99/99", fecha), " ", editar_codigo("99:99:99.99", hora));
+}
+
+/// Appends each run of an application program to bitacora.log.
+class Sconr974 {
+ public:
+  void ejecutar(SinUso, const RegBitacoraEjecucion& registro) {
+    if (es_acceso_a_archivo(registro.programa_bitacora)) return;
+    if (!archivo_) archivo_ = {ajustes().raiz / "bitacora.log", O_WRONLY | O_CREAT | O_APPEND};
+    std::string linea =
+        unir(sello(registro.fecha_inicio_bitacora, registro.hora_inicio_bitacora), " - ",
+             sello(registro.fecha_fin_bitacora, registro.hora_fin_bitacora), " ",
+             registro.programa_bitacora.primeros(8), " agency ", registro.agencia_bitacora,
+             " user ", registro.usuario_bitacora, " terminal ", registro.terminal_bitacora, " ",
+             registro.titulo_bitacora.recortado());
+    std::ranges::replace_if(linea, es_de_control, ' ');
+    // Nothing depends on the log, so a line that cannot be written stops nothing.
+    std::ignore = archivo_.escribir(a_utf8(linea) + "\n");
+  }
+
+ private:
+  Descriptor archivo_;
+};
+
+const Alta<Sconr974> kSconr974{"Sconr974"};
+const Alta<SinEfecto<7>> kSmena04{"Smena04"};
+
+}  // namespace
+}  // namespace zun::suite
