@@ -1,0 +1,73 @@
+// The settings of the contribution product, with a cache for reads by key.
+#include "COPYS/acceso.h"
+#include "COPYS/zundaliver.h"
+#include "programa/acceso-zundaliveras/archivo_auxiliar.h"
+
+namespace zun {
+namespace {
+
+constexpr PerfilAcceso kOzuna01{.catalogo = "OZUNA01", .ruta = Consulta::kEnCadaApertura};
+
+class Ozuna01 {
+ public:
+  void ejecutar(AreaComun& area, CodFuncion& cod_funcion, RegParametroZundaliver& parametro,
+                CodRetorno& cod_retorno, NumLlave& num_llave, IndAcceso& ind_acceso) {
+    const ParmAcceso parm{cod_funcion, cod_retorno, num_llave, ind_acceso};
+    if (area.orden_auxiliares == "BORRADO AUXILIARES") return auxiliar_.vaciar(area, parm);
+
+    const LlamadaAcceso llamada{area, parm, area_de(parametro)};
+    motor_.iniciar(llamada);
+    const AlSalir terminar{[&] { motor_.terminar(llamada); }};
+    if (parm.operacion() == Operacion::kCerrar) return cerrar(llamada);
+    const bool por_auxiliar = parm.operacion() == Operacion::kLeerIgual && parm.llave() == 0 &&
+                              area.ind_lectura_auxiliar == "|" && auxiliar_.abrir(area, parm);
+    parm.responder(por_auxiliar ? leer_auxiliar(llamada, parametro) : operar(llamada, parametro));
+  }
+
+ private:
+  Estado operar(const LlamadaAcceso& llamada, RegParametroZundaliver& parametro) {
+    const Operacion operacion = llamada.parm.operacion();
+    if (graba(operacion)) {
+      CuentaContable& cuenta = parametro.cuenta_contable_principal;
+      limpiar_textos(llamada.area, parametro.descripcion_parametro,
+                     parametro.nombre_corto_parametro, cuenta.primera, cuenta.segunda,
+                     cuenta.tercera);
+    }
+    const Estado estado = motor_.operar(llamada);
+    if (graba(operacion) || operacion == Operacion::kBorrar) {
+      auxiliar_.vaciar(llamada.area, llamada.parm);
+    }
+    return estado;
+  }
+
+  Estado leer_auxiliar(const LlamadaAcceso& llamada, RegParametroZundaliver& parametro) {
+    if (auxiliar_.leer(parametro)) return Estado::kCorrecto;
+    Estado estado = motor_.asegurar_apertura(llamada);
+    if (!correcto(estado)) return estado;
+    if (!auxiliar_.recargar(parametro,
+                            [&] { return correcto(estado = motor_.intentar(llamada)); })) {
+      return motor_.operar(llamada);
+    }
+    if (!es_habitual(estado) && estado != Estado::kBloqueado && estado != Estado::kArchivoPerdido) {
+      mostrar_error(llamada.area, "Ozuna01", Operacion::kLeerIgual, estado);
+    }
+    return correcto(estado) ? estado : Estado::kNoEncontrado;
+  }
+
+  void cerrar(const LlamadaAcceso& llamada) {
+    motor_.cerrar(llamada);
+    auxiliar_.cerrar();
+    if (llamada.parm.llave() != kLlaveDeBaja || llamada.area.cod_proceso_especial == "REIM") return;
+    quitar_archivo(motor_.ruta());
+    auxiliar_.vaciar(llamada.area, llamada.parm);
+    auxiliar_.quitar();
+  }
+
+  MotorAcceso motor_{kOzuna01};
+  ArchivoAuxiliar auxiliar_;
+};
+
+const Alta<Ozuna01> kAlta{"OZUNA01"};
+
+}  // namespace
+}  // namespace zun
