@@ -1,0 +1,142 @@
+// Posts a teller operation to a contribution account, and hands it to accounting.
+#include "COPYS/diario.h"
+#include "COPYS/socios.h"
+#include "COPYS/tablas.h"
+#include "COPYS/transaccion.h"
+#include "COPYS/zundaliver.h"
+#include "plataforma/llamadas.h"
+#include "programa/operaciones/abono.h"
+#include "programa/operaciones/caja.h"
+#include "programa/operaciones/contabilizacion.h"
+#include "programa/operaciones/numeracion.h"
+
+namespace zun {
+namespace {
+
+/// The module whose operations are numbered and accounted for here.
+constexpr std::string_view kModuloPropio = "002";
+
+struct Solicitud {
+  OperacionCaja& operacion;
+  const TipoOperacion& tipo;
+  const RegParametroZundaliver& parametro;
+  LlaveCuenta llave;
+};
+
+class Ozunr08 {
+ public:
+  void ejecutar(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo,
+                const RegCliente& cliente, const RegParametroZundaliver& parametro,
+                RegCuentaZundaliver& cuenta, const RegMoneda& moneda) {
+    const auto ejecucion = marco_.iniciar(area);
+    area.limpiar_cancelacion();
+    bool abonada = false;
+    const AlSalir terminar{[&] {
+      cerrar(numeracion_.de_operaciones(), cuentas_, movimientos_, numeracion_.contable());
+      // After a posting the journal stays open, for the programs that carry the operation on.
+      if (!abonada) diario_.cerrar();
+    }};
+    if (operacion.importe_operacion.es_cero()) return;
+
+    const Solicitud solicitud{operacion,
+                              tipo,
+                              parametro,
+                              {cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda}};
+    abonada = abonar(solicitud, cuenta);
+    if (!abonada) return rechazar(solicitud);
+    if (tipo.cod_modulo == kModuloPropio && tipo.ind_contabiliza != "N") contabilizar(solicitud);
+  }
+
+ private:
+  /// Number, balance and movement are kept together or not at all.
+  bool abonar(const Solicitud& solicitud, RegCuentaZundaliver& cuenta) {
+    Transaccion transaccion{marco_};
+    if (!transaccion) return false;
+    cuenta = {.llave = solicitud.llave};
+    const auto escritura = escritura_tras(cuentas_.leer(cuenta));
+    // The amount is tried on the balance first: a refusal then writes nothing, not even a number,
+    // also where there is no transaction to undo it.
+    return escritura &&
+           cuenta.saldo_cuenta.sumar(efecto_en_zundaliveras(solicitud.operacion, solicitud.tipo)) &&
+           numerar(solicitud) && grabar_cuenta(*escritura, cuenta) &&
+           grabar_movimiento(solicitud) && transaccion.confirmar();
+  }
+
+  void rechazar(const Solicitud& solicitud) {
+    // A number that was undone will be given to another operation.
+    if (solicitud.tipo.cod_modulo == kModuloPropio) solicitud.operacion.num_operacion = 0;
+    marco_.area().marcar_cancelacion();
+  }
+
+  bool numerar(const Solicitud& solicitud) {
+    return solicitud.tipo.cod_modulo != kModuloPropio ||
+           numeracion_.numerar_operacion(solicitud.operacion, solicitud.tipo);
+  }
+
+  bool grabar_cuenta(Operacion escritura, RegCuentaZundaliver& cuenta) {
+    const Instante instante = ahora();
+    cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
+    cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
+    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
+    diario_.grabar_diario(escritura, "OZUNA02", bytes_de(cuenta));
+    return true;
+  }
+
+  bool grabar_movimiento(const Solicitud& solicitud) {
+    auto movimiento =
+        movimiento_de(marco_.area(), solicitud.llave, solicitud.operacion, solicitud.tipo);
+    movimiento.cuenta.cod_agencia_cuenta = solicitud.tipo.cod_agencia_tipo;
+    if (!correcto(insertar_movimiento(movimientos_, movimiento))) return false;
+    diario_.grabar_diario(Operacion::kInsertar, "OZUNA03", bytes_de(movimiento));
+    return true;
+  }
+
+  /// One line on the product's ledger account, and one on the other side.
+  void contabilizar(const Solicitud& solicitud) {
+    const auto& [operacion, tipo, parametro, llave] = solicitud;
+    Contabilizacion producto = preparar_asiento(
+        solicitud, asignar_signo(tipo).entre({"03", "04"}) ? parametro.cuenta_contable_alterna
+                                                           : parametro.cuenta_contable_principal);
+    entregar("FCONR04", solicitud, producto);
+
+    Contabilizacion contrapartida = preparar_asiento(solicitud, leer_cuenta_cajero(solicitud));
+    contrapartida.asiento.referencia.lado = tipo.ind_lado_contable == "1" ? "2" : "1";
+    entregar("FCONR04", solicitud, contrapartida);
+    entregar("FCONR96", solicitud, contrapartida);
+  }
+
+  Contabilizacion preparar_asiento(const Solicitud& solicitud,
+                                   const std::optional<CuentaContable>& cuenta_contable) const {
+    const auto& [operacion, tipo, parametro, llave] = solicitud;
+    auto asiento =
+        asiento_de(marco_.area(), operacion, tipo, llave.socio(), llave.cod_moneda_cuenta);
+    asiento.referencia.cuenta_contable = cuenta_contable.value_or(CuentaContable{});
+    return {asiento, cuenta_contable ? kCuentaDelAsiento : kCuentaDelTipo,
+            operacion.ind_movimiento_caja};
+  }
+
+  void entregar(std::string_view programa, const Solicitud& solicitud, Contabilizacion& datos) {
+    aplicar_cierre_automatico(marco_.area(), solicitud.operacion);
+    contabilizar_operacion(programa, marco_.area(), solicitud.operacion, solicitud.tipo, datos);
+  }
+
+  /// The teller's ledger account, for a window operation. The file stays open: OZUNR06 closes it.
+  std::optional<CuentaContable> leer_cuenta_cajero(const Solicitud& solicitud) {
+    const auto& [operacion, tipo, parametro, llave] = solicitud;
+    RegCajero cajero{{tipo.cod_agencia_tipo, operacion.cod_caja, operacion.cod_cajero}};
+    if (!tipo.es_de_ventanilla() || !correcto(cajeros_.leer(cajero))) return std::nullopt;
+    return cajero.cuenta_contable;
+  }
+
+  Marco marco_{"OZUNR08"};
+  Diario diario_{marco_, "OZUNR08"};
+  Numeracion numeracion_{marco_, diario_};
+  ArchivoCuentas cuentas_{marco_, kServidorDeCuentas};
+  ArchivoMovimientos movimientos_{marco_, "OZUNA03"};
+  ArchivoCajeros cajeros_{marco_, "FCTTA02", Modo::kLectura};
+};
+
+const Alta<Ozunr08> kAlta{"OZUNR08"};
+
+}  // namespace
+}  // namespace zun
