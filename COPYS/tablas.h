@@ -41,4 +41,14 @@ using ArchivoMonedas = Archivo<RegMoneda, 24>;             ///< "FCONA15"
 using ArchivoAgencias = Archivo<RegAgencia>;               ///< "SCONA03"
 using ArchivoDescripciones = Archivo<RegDescripcion, 29>;  ///< "SCONA05"
 
+/// A currency's name and symbol. Those of the national one come from the common area; one that the
+/// table does not give goes by its code.
+inline RegMoneda consultar_moneda(ArchivoMonedas& monedas, const AreaComun& area,
+                                  const Texto<4>& agencia, const Texto<3>& moneda) {
+  if (moneda == kMonedaNacional) {
+    return {agencia, moneda, area.descripcion_moneda_nacional, area.cod_moneda_nacional};
+  }
+  return monedas.consultar({agencia, moneda, moneda, moneda});
+}
+
 }  // namespace zun
