@@ -77,6 +77,11 @@ void Reporte::cerrar_reporte() {
   contador_paginas_trabajo_ = contador_lineas_trabajo_ = 0;
 }
 
+void Reporte::volver_a(const Avance& avance) {
+  contador_paginas_trabajo_ = avance.paginas;
+  contador_lineas_trabajo_ = avance.lineas;
+}
+
 void Reporte::actualizar_cabecera_spool() {
   if (!std::exchange(con_cabecera_, false)) return;
   cabecera_.paginas = contador_paginas_trabajo_;

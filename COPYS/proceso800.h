@@ -49,6 +49,18 @@ class Reporte {
   /// Stores the job's counts in its header and closes whatever is open, which may be nothing.
   void cerrar_reporte();
 
+  /// How much of the job is in the spool. An abort takes the lines of its transaction out again, so
+  /// a program that prints inside one then goes back to the counts it had at the begin.
+  struct Avance {
+    std::int64_t paginas = 0;
+    std::int64_t lineas = 0;
+  };
+  Avance avance() const { return {contador_paginas_trabajo_, contador_lineas_trabajo_}; }
+  void volver_a(const Avance& avance);
+
+  /// Writes to the text copy only, which no abort undoes.
+  void escribir_en_copia(std::string_view texto) { textos_.escribir(texto); }
+
  private:
   struct ArchivoSpool {
     std::string_view nombre;
