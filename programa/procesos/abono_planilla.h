@@ -1,0 +1,183 @@
+// The one body of the payroll runs, which credit the members' contribution accounts with what their
+// employer deducted. Every member is looked up first; then all are credited, or none.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+#include "COPYS/diario.h"
+#include "COPYS/servicios.h"
+#include "COPYS/socios.h"
+#include "COPYS/tablas.h"
+#include "COPYS/zundaliver.h"
+#include "plataforma/archivo_texto.h"
+#include "plataforma/cerrojo.h"
+#include "plataforma/reloj.h"
+#include "programa/procesos/listado_abonos.h"
+#include "programa/procesos/planilla.h"
+#include "programa/procesos/transaccion_planilla.h"
+
+namespace zun {
+
+/// Passes on the status of a member look-up, and shows one that will stop the run.
+inline Estado revisar_busqueda(AreaComun& area, std::string_view archivo, Estado estado) {
+  if (!no_hallado(estado)) comprobar(area, archivo, Operacion::kLeerIgual, estado);
+  return estado;
+}
+
+/// `Planilla` is one kind of payroll. It gives its `RegAbonoPlanilla`, a line with a `codigo` and
+/// an `importe`; the `Abono` that stages it; and `buscar_socio`, which reads the member of a code.
+template <class Planilla>
+class AbonoPlanilla {
+ public:
+  explicit AbonoPlanilla(const PerfilPlanilla* perfil) : perfil_(*perfil) {}
+
+  void ejecutar(AreaComun& area) {
+    const auto ejecucion = marco_.iniciar(area);
+    area.limpiar_cancelacion();
+    Cerrojo cerrojo;
+    if (!comprobar(area, kCerrojoDeAbonos, Operacion::kAbrir, cerrojo.tomar(kCerrojoDeAbonos))) {
+      return area.marcar_cancelacion();
+    }
+    listado_.abrir();
+    // These are writes too: they wait until the transaction is over, or its abort would undo them.
+    const AlSalir recoger{[this] {
+      listado_.cerrar();
+      abonos_.cerrar_y_quitar();
+    }};
+    TransaccionPlanilla transaccion{marco_, listado_.reporte()};
+    if (!actualizar_cuentas_abonos(transaccion)) area.marcar_cancelacion();
+    transaccion.terminar_transaccion();
+  }
+
+ private:
+  using RegAbonoPlanilla = typename Planilla::RegAbonoPlanilla;
+  using Abono = typename Planilla::Abono;
+
+  /// Every credit goes to this agency, whichever the session's or the member's.
+  static constexpr std::string_view kAgenciaDeAbono = "0001";
+
+  bool actualizar_cuentas_abonos(TransaccionPlanilla& transaccion) {
+    const AlSalir cerrar_archivos{[this] {
+      cerrar(monedas_, socios_, cuentas_, movimientos_);
+      diario_.cerrar();
+    }};
+    if (!existe_archivo(perfil_.ruta)) return true;
+    if (!cargar_abonos()) return false;
+    marco_.area().limpiar_cancelacion();
+    return transaccion.iniciar_transaccion() && abonar_cuentas();
+  }
+
+  bool cargar_abonos() {
+    constexpr std::string_view kNombre = "PLANILLA";
+    LectorDeTexto lector;
+    if (!comprobar(marco_.area(), kNombre, Operacion::kAbrir, lector.abrir(perfil_.ruta)) ||
+        !abonos_.crear()) {
+      return false;
+    }
+    for (RegAbonoPlanilla linea;;) {
+      const Estado estado = lector.leer(area_de(linea));
+      if (estado == Estado::kFinDeArchivo) return true;
+      if (!comprobar(marco_.area(), kNombre, Operacion::kLeerSiguiente, estado)) return false;
+      if (!linea.codigo.en_blanco() && !cargar_abono(linea)) return false;
+    }
+  }
+
+  /// Stages a line, or lists why it cannot be credited. False if the run cannot go on.
+  bool cargar_abono(const RegAbonoPlanilla& linea) {
+    const Importe importe = leer_importe(linea.importe, sizeof(Abono::centimos));
+    if (!importe.es_valido()) {
+      listado_.importe_no_valido(linea.codigo);
+      return true;
+    }
+    RegCliente socio;
+    const Estado estado = planilla_.buscar_socio(linea.codigo, socio);
+    if (no_hallado(estado)) {
+      listado_.no_registrado(linea.codigo, importe);
+      return true;
+    }
+    return correcto(estado) && abonos_.agregar({.llave = {linea.codigo},
+                                                .socio = socio.llave.socio,
+                                                .nombre = socio.nombre_socio,
+                                                .centimos = *importe.centimos(),
+                                                .fecha = marco_.area().fecha_proceso});
+  }
+
+  bool abonar_cuentas() {
+    ultimo_movimiento_ = {};
+    Abono abono;
+    Estado estado = abonos_.leer_primero(abono);
+    if (estado == Estado::kFinDeArchivo) return true;
+    for (; correcto(estado); estado = abonos_.leer_siguiente(abono)) {
+      if (!abonar(abono)) return false;
+    }
+    if (estado != Estado::kFinDeArchivo) return false;
+    listado_.total();
+    return true;
+  }
+
+  bool abonar(const Abono& abono) {
+    const Importe importe = Importe::de_centimos(abono.centimos.valor());
+    if (abono.socio.es_cero()) {
+      listado_.no_registrado(abono.llave.codigo, importe);
+      return true;
+    }
+    RegCuentaZundaliver cuenta{{kAgenciaDeAbono, abono.socio, kMonedaNacional}};
+    const auto escritura = escritura_tras(cuentas_.leer(cuenta));
+    if (!escritura) return false;
+    // Listed first, so that the last line shows whose credit stopped a run.
+    listado_.abono(abono.llave.codigo, abono.socio, abono.nombre, cuenta.saldo_cuenta.valor(),
+                   importe);
+    cuenta.fecha_ultimo_movimiento = abono.fecha;
+    return cuenta.saldo_cuenta.sumar(importe) && grabar_cuenta(*escritura, cuenta) &&
+           grabar_movimiento(cuenta, importe);
+  }
+
+  bool grabar_cuenta(Operacion escritura, RegCuentaZundaliver& cuenta) {
+    cuenta.sello = SelloCuenta::de(marco_.area(), marco_.area().fecha_proceso, ahora().hora);
+    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
+    diario_.grabar_diario(escritura, "OZUNA02", bytes_de(cuenta));
+    return true;
+  }
+
+  bool grabar_movimiento(const RegCuentaZundaliver& cuenta, Importe importe) {
+    RegMovimientoZundaliver movimiento{
+        .cuenta = cuenta.llave,
+        .fecha_movimiento = cuenta.fecha_ultimo_movimiento,
+        .hora_movimiento = hora_del_movimiento(cuenta.llave),
+        .tipo_movimiento = kTipoDeposito,
+        .oficina_movimiento = "001",
+        .ind_activo_movimiento = "1",
+        .descripcion_movimiento = "ABONO POR PLANILLA",
+        .caja_movimiento = "000",
+        .importe_movimiento = ImporteEmpacado{importe},
+        .clase_movimiento = "4",
+        .sello = SelloGrabacion::de(marco_.area(), marco_.area().fecha_proceso)};
+    if (!correcto(insertar_movimiento(movimientos_, movimiento))) return false;
+    diario_.grabar_diario(Operacion::kInsertar, "OZUNA03", bytes_de(movimiento));
+    ultimo_movimiento_ = movimiento;
+    return true;
+  }
+
+  /// The movements of a member with many lines run ahead of the clock. Each starts from the time of
+  /// the one before, rather than try again every hundredth already taken.
+  Hora hora_del_movimiento(const LlaveCuenta& cuenta) const {
+    const Hora hora = ahora().hora;
+    if (cuenta != ultimo_movimiento_.cuenta) return hora;
+    return std::max(hora, ultimo_movimiento_.hora_movimiento.siguiente());
+  }
+
+  const PerfilPlanilla& perfil_;
+  Marco marco_{perfil_.programa};
+  Diario diario_{marco_, perfil_.programa};
+  ArchivoMonedas monedas_{marco_, "FCONA15", Modo::kLectura};  ///< Only ever closed.
+  ArchivoSocios socios_{marco_, "OCLIA01", Modo::kLectura};
+  ArchivoCuentas cuentas_{marco_, kServidorDeCuentas};
+  ArchivoMovimientos movimientos_{marco_, "OZUNA03"};
+  Planilla planilla_{marco_, socios_};
+  ArchivoAbonos<Abono> abonos_{marco_};
+  ListadoAbonos listado_{marco_, perfil_};
+  RegMovimientoZundaliver ultimo_movimiento_;
+};
+
+}  // namespace zun

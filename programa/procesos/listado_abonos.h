@@ -1,0 +1,37 @@
+// The listing of a payroll run: its credits, the lines that it turned down, and the totals.
+#pragma once
+
+#include <string_view>
+
+#include "COPYS/listado.h"
+#include "programa/procesos/planilla.h"
+
+namespace zun {
+
+class ListadoAbonos {
+ public:
+  ListadoAbonos(Marco& marco, const PerfilPlanilla& perfil);
+
+  /// Opens the job, on page one and with zero totals. It sets the option's title.
+  void abrir();
+  void cerrar() { listado_.cerrar(); }
+
+  void abono(const CodigoPlanilla& codigo, const Digitos<8>& socio, const Texto<35>& nombre,
+             Importe saldo_anterior, Importe importe);
+  void no_registrado(const CodigoPlanilla& codigo, Importe importe);
+  void importe_no_valido(const CodigoPlanilla& codigo);
+  void total();
+
+  Reporte& reporte() { return listado_.reporte(); }
+
+ private:
+  void rechazo(CodigoPlanilla codigo, std::string_view motivo, Importe importe);
+
+  Marco& marco_;
+  const PerfilPlanilla& perfil_;
+  Listado listado_;
+  Importe total_saldo_anterior_;
+  Importe total_abonos_;
+};
+
+}  // namespace zun
