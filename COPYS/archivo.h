@@ -69,6 +69,13 @@ class Archivo {
     return correcto(leer(registro)) ? registro : preparado;
   }
 
+  /// Like `consultar`, but none if the read failed for another reason than the record's absence.
+  std::optional<Registro> buscar(Registro preparado) {
+    const Estado estado = leer(preparado);
+    if (!correcto(estado) && !no_hallado(estado)) return std::nullopt;
+    return preparado;
+  }
+
   /// A write leaves the record as stored: its program may stamp it or clean its texts.
   [[nodiscard]] Estado insertar(Registro& registro, Acceso acceso = {}) {
     return operar(Operacion::kInsertar, registro, acceso);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "COPYS/archivo.h"
@@ -49,6 +50,13 @@ inline RegMoneda consultar_moneda(ArchivoMonedas& monedas, const AreaComun& area
     return {agencia, moneda, area.descripcion_moneda_nacional, area.cod_moneda_nacional};
   }
   return monedas.consultar({agencia, moneda, moneda, moneda});
+}
+
+/// The same, for a program that stops when the table cannot be read: it then gets none.
+inline std::optional<RegMoneda> leer_moneda(ArchivoMonedas& monedas, const AreaComun& area,
+                                            const Texto<4>& agencia, const Texto<3>& moneda) {
+  if (moneda == kMonedaNacional) return consultar_moneda(monedas, area, agencia, moneda);
+  return monedas.buscar({agencia, moneda, moneda, moneda});
 }
 
 }  // namespace zun
