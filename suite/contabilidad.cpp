@@ -28,7 +28,17 @@ struct SobreElAsiento {
   }
 };
 
+/// Gives the text by which a ledger account is printed. There is no chart of accounts here, so
+/// that text is the account's code.
+struct Fconr120 {
+  void ejecutar(SinUso, const Texto<35>& cuenta, Texto<35>& texto, SinUso, SinUso, SinUso, SinUso,
+                SinUso, SinUso) {
+    texto = cuenta;
+  }
+};
+
 const Alta<Sconr999> kSconr999{"SCONR999"};
+const Alta<Fconr120> kFconr120{"FCONR120"};
 const Alta<SobreElAsiento<Operacion::kInsertar>> kFconr04{"FCONR04"};
 // The last call of every posting: the close puts its lines on disk.
 const Alta<SobreElAsiento<Operacion::kCerrar>> kFconr96{"FCONR96"};
