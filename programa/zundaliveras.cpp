@@ -46,6 +46,7 @@ void zun_sustituir(const char* nombre, zun_programa programa, void* contexto) tr
 #define ZUN_EXPORTAR(nombre, n) \
   extern "C" int nombre(ZUN_LISTA_##n(void*)) { return zun::llamar(#nombre, ZUN_LISTA_##n()); }
 
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 ZUN_EXPORTAR(OZUNA01, 6)
 ZUN_EXPORTAR(OZUNA02, 6)
 ZUN_EXPORTAR(OZUNA03, 7)
@@ -104,3 +105,4 @@ ZUN_EXPORTAR(OZUNR30, 3)
 ZUN_EXPORTAR(OZUNA10R, 1)
 ZUN_EXPORTAR(OPRER30, 3)
 ZUN_EXPORTAR(OPRER31, 3)
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)

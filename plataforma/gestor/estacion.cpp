@@ -19,6 +19,8 @@ Almacen conectar(Estaciones& estaciones, const std::filesystem::path& ruta,
   return {ruta, espera};
 }
 
+Uso uso_en(Modo modo) { return modo == Modo::kAcelerado ? Uso::kExclusivo : Uso::kCompartido; }
+
 Ficha ficha_al_azar() {
   std::random_device azar;
   return std::uniform_int_distribution<Ficha>{}(azar);
@@ -86,12 +88,9 @@ Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
     if (otra.archivo.id != id && otra_ficha != ficha) continue;
     if (const Estado estado = volcar(otra); !correcto(estado) && !otra.perdida) return estado;
   }
+  if (!estaciones_.declarar(id, std::max(uso_de(id), uso_en(modo)))) return Estado::kArchivoEnUso;
   const Ficha nueva = ++ultima_ficha_;
   aperturas_.emplace(nueva, Apertura{.archivo = std::move(*archivo), .modo = modo});
-  if (!declarar_uso(id)) {
-    aperturas_.erase(nueva);
-    return Estado::kArchivoEnUso;
-  }
   olvidar(std::exchange(ficha, nueva));
   return Estado::kCorrecto;
 }
@@ -113,17 +112,20 @@ Apertura* Estacion::apertura(Ficha ficha) {
   return hallada == aperturas_.end() ? nullptr : &hallada->second;
 }
 
-void Estacion::olvidar(Ficha ficha) {
-  if (const auto cerrada = aperturas_.extract(ficha)) declarar_uso(cerrada.mapped().archivo.id);
+void Estacion::olvidar(Ficha ficha) noexcept {
+  const auto cerrada = aperturas_.extract(ficha);
+  if (!cerrada) return;
+  const std::int64_t archivo = cerrada.mapped().archivo.id;
+  estaciones_.rebajar(archivo, uso_de(archivo));
 }
 
-bool Estacion::declarar_uso(std::int64_t archivo) {
+Uso Estacion::uso_de(std::int64_t archivo) const {
   Uso uso = Uso::kNinguno;
   for (const auto& [ficha, abierta] : aperturas_) {
     if (abierta.archivo.id != archivo || abierta.perdida) continue;
-    uso = std::max(uso, abierta.modo == Modo::kAcelerado ? Uso::kExclusivo : Uso::kCompartido);
+    uso = std::max(uso, uso_en(abierta.modo));
   }
-  return estaciones_.declarar(archivo, uso);
+  return uso;
 }
 
 bool Estacion::sigue_existiendo(Apertura& apertura) {
@@ -287,7 +289,7 @@ void Estacion::deshacer() noexcept {
   for (auto& [ficha, abierta] : aperturas_) {
     if (!recien_creados_.contains(abierta.archivo.id)) continue;
     abierta.perdida = true;
-    estaciones_.declarar(abierta.archivo.id, Uso::kNinguno);
+    estaciones_.rebajar(abierta.archivo.id, Uso::kNinguno);
   }
   recien_creados_.clear();
   estaciones_.soltar_turno();

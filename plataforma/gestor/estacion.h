@@ -77,8 +77,8 @@ class Estacion {
   bool puede_agrupar(const Apertura& apertura) const;
   Estado volcar(Apertura& apertura);
   Estado volcar_todo();
-  bool declarar_uso(std::int64_t archivo);
-  void olvidar(Ficha ficha);
+  Uso uso_de(std::int64_t archivo) const;
+  void olvidar(Ficha ficha) noexcept;
 
   std::chrono::milliseconds espera_;
   Estaciones estaciones_;

@@ -40,6 +40,16 @@ struct flock region(std::int64_t byte, int tipo) {
   return {.l_type = static_cast<short>(tipo), .l_whence = SEEK_SET, .l_start = byte, .l_len = 1};
 }
 
+bool poner_cerrojo(const Descriptor& archivo, std::int64_t byte, int tipo) {
+  const auto propia = region(byte, tipo);
+  return fcntl(archivo.numero(), F_SETLK, &propia) == 0;
+}
+
+int tipo_de(Uso uso) {
+  if (uso == Uso::kNinguno) return F_UNLCK;
+  return uso == Uso::kExclusivo ? F_WRLCK : F_RDLCK;
+}
+
 }  // namespace
 
 Estaciones::Estaciones(const std::filesystem::path& ruta)
@@ -65,8 +75,11 @@ bool Estaciones::tomar_turno(std::chrono::milliseconds espera) {
 void Estaciones::soltar_turno() { soltar(kTurno); }
 
 bool Estaciones::declarar(std::int64_t archivo, Uso uso) {
-  const int tipo = uso == Uso::kExclusivo ? F_WRLCK : F_RDLCK;
-  return bloquear(kPrimerArchivo + archivo, uso == Uso::kNinguno ? F_UNLCK : tipo);
+  return bloquear(kPrimerArchivo + archivo, tipo_de(uso));
+}
+
+void Estaciones::rebajar(std::int64_t archivo, Uso uso) noexcept {
+  poner_cerrojo(archivo_, kPrimerArchivo + archivo, tipo_de(uso));
 }
 
 bool Estaciones::lo_usa_otra(std::int64_t archivo) const {
@@ -76,9 +89,8 @@ bool Estaciones::lo_usa_otra(std::int64_t archivo) const {
 }
 
 bool Estaciones::bloquear(std::int64_t byte, int tipo) {
-  const auto propia = region(byte, tipo);
-  if (fcntl(archivo_.numero(), F_SETLK, &propia) == 0) return true;
-  if (errno == EAGAIN || errno == EACCES || tipo == F_UNLCK) return false;
+  if (poner_cerrojo(archivo_, byte, tipo)) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
   throw Fallo(std::strerror(errno));
 }
 
@@ -93,8 +105,8 @@ bool Estaciones::esperar(std::int64_t byte, Limite limite) {
   }
 }
 
-void Estaciones::soltar(std::int64_t byte) {
-  bloquear(byte, F_UNLCK);
+void Estaciones::soltar(std::int64_t byte) noexcept {
+  poner_cerrojo(archivo_, byte, F_UNLCK);
   ++*campana_;
   syscall(SYS_futex, campana_, FUTEX_WAKE, INT_MAX);
 }

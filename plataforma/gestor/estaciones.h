@@ -29,7 +29,9 @@ class Estaciones : NoCopiable {
   void soltar_turno();
 
   /// States how this station uses a file. False, with nothing changed, if another's use forbids it.
-  bool declarar(std::int64_t archivo, Uso uso);
+  [[nodiscard]] bool declarar(std::int64_t archivo, Uso uso);
+  /// States a use no greater than the one declared, which nobody can forbid.
+  void rebajar(std::int64_t archivo, Uso uso) noexcept;
   bool lo_usa_otra(std::int64_t archivo) const;
 
  private:
@@ -37,7 +39,7 @@ class Estaciones : NoCopiable {
 
   bool bloquear(std::int64_t byte, int tipo);
   bool esperar(std::int64_t byte, Limite limite);
-  void soltar(std::int64_t byte);
+  void soltar(std::int64_t byte) noexcept;
 
   Descriptor archivo_;
   std::atomic<std::uint32_t>* campana_;  ///< Shared by all stations; rung at every release.
