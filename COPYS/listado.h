@@ -57,6 +57,8 @@ class Listado {
 
   /// Heads the following pages with these lines in the place of the institution's.
   void cambiar_institucion(const CabeceraInstitucion& cabecera) { institucion_ = cabecera; }
+  /// Heads them with this time in the place of that at which the job was opened.
+  void cambiar_hora(const Hora& hora) { hora_ = hora; }
 
   int pagina() const { return pagina_; }
   Reporte& reporte() { return reporte_; }
