@@ -51,9 +51,11 @@ inline std::string editar_fecha(const Fecha& fecha, std::string_view formato = "
   return editar_codigo(formato, fecha.dia_mes_anio());
 }
 
-/// Hours and minutes.
+/// Hours and minutes, each edited by its own side of the colon that the picture must have.
 inline std::string editar_hora(const Hora& hora, std::string_view formato = "Z9:99") {
-  return editar_codigo(formato, hora.horas_minutos());
+  const std::size_t corte = formato.find(':');
+  return unir(editar_codigo(formato.substr(0, corte), hora.horas()), ":",
+              editar_codigo(formato.substr(corte + 1), hora.minutos()));
 }
 
 /// A line of single-byte text, blank wherever nothing was placed. Columns count from 0.
