@@ -1,0 +1,81 @@
+// Carries a teller operation on a contribution account from the cash box to its details.
+#include <tuple>
+
+#include "COPYS/diario.h"
+#include "COPYS/socios.h"
+#include "COPYS/tablas.h"
+#include "COPYS/zundaliver.h"
+#include "plataforma/llamadas.h"
+#include "programa/operaciones/abono.h"
+#include "programa/operaciones/control_de_caja.h"
+#include "programa/operaciones/detalles.h"
+
+namespace zun {
+namespace {
+
+class Ozunr06 {
+ public:
+  void ejecutar(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo,
+                const RegCliente& cliente, const RegMoneda& moneda, const TextoDetalle& texto) {
+    const auto ejecucion = marco_.iniciar(area);
+    area.limpiar_cancelacion();
+    const AlSalir terminar{[this] {
+      cerrar_archivos();
+      diario_.cerrar();
+    }};
+    const std::tuple puesto{operacion.cod_caja, operacion.cod_cajero, numero_de_sesion(operacion)};
+
+    const LlaveCuenta llave{tipo.cod_agencia_tipo, cliente.llave.socio, moneda.cod_moneda};
+    const auto parametro = parametros_.consultar({tipo.cod_agencia_tipo, moneda.cod_moneda});
+    RegCuentaZundaliver cuenta{llave};
+    if (!admitir(operacion, tipo, cuenta)) return area.marcar_cancelacion();
+    cerrar_archivos();
+    if (mueve_caja(operacion) && !caja_.actualizar_caja(operacion, tipo, cliente)) {
+      return area.marcar_cancelacion();
+    }
+
+    llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    if (area.cancelado()) return;
+    // The operation is posted: no failure from here on may make it look refused, or the teller
+    // would enter it again. Only the money-laundering control can still raise the flag.
+    llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    llamar_y_cancelar("OLAVR03r", area, operacion);
+    if (area.cancelado()) return;
+    detalles_.crear_detalle_operacion(operacion, tipo, llave, texto);
+    std::tie(operacion.cod_caja, operacion.cod_cajero, operacion.num_sesion_caja) = puesto;
+  }
+
+ private:
+  /// The cash box moves before the posting and stays moved, so whatever is sure to refuse the
+  /// posting is looked for first.
+  bool admitir(OperacionCaja& operacion, const TipoOperacion& tipo, RegCuentaZundaliver& cuenta) {
+    if (!escritura_tras(cuentas_.leer(cuenta))) return false;
+    const Importe saldo = cuenta.saldo_cuenta.valor() + efecto_en_zundaliveras(operacion, tipo);
+    if (!ImporteEmpacado::cabe(saldo)) return false;
+    if (!tipo.es_de_ventanilla()) return true;
+    if (!caja_.verificar_caja(operacion, tipo)) return false;
+    operacion.num_sesion_caja = numero_de_sesion(operacion);
+    return true;
+  }
+
+  static bool mueve_caja(const OperacionCaja& operacion) {
+    return operacion.ind_movimiento_caja == "1" && !numero_de_sesion(operacion).es_cero();
+  }
+
+  void cerrar_archivos() {
+    cerrar(cuentas_, parametros_, detalles_.archivo(), caja_);
+    detalles_.cerrar_interfaz();
+  }
+
+  Marco marco_{"OZUNR06"};
+  Diario diario_{marco_, "OZUNR06"};
+  ArchivoParametros parametros_{marco_, "OZUNA01", Modo::kLectura};
+  ArchivoCuentas cuentas_{marco_, kServidorDeCuentas};
+  ControlDeCaja caja_{marco_, diario_};
+  Detalles detalles_{marco_, diario_, caja_};
+};
+
+const Alta<Ozunr06> kAlta{"OZUNR06"};
+
+}  // namespace
+}  // namespace zun
