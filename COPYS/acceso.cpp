@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "COPYS/creacion.h"
+
 namespace zun {
 
 void MotorAcceso::iniciar(const LlamadaAcceso& llamada) {
@@ -29,7 +31,7 @@ Estado MotorAcceso::operar(const LlamadaAcceso& llamada) {
     if (es_habitual(estado) || (estado == Estado::kBloqueado && !insiste)) return estado;
     if (estado == Estado::kBloqueado) continue;
     if (insiste && estado == Estado::kArchivoPerdido && estaba_abierto) {
-      if (const Estado apertura = reabrir(llamada); !correcto(apertura)) return apertura;
+      if (const Estado apertura = asegurar_apertura(llamada); !correcto(apertura)) return apertura;
     } else if (insiste && estado == Estado::kConflicto && operacion == Operacion::kActualizar &&
                llave_alterna(llamada) == nullptr) {
       releer(llamada);
@@ -47,7 +49,7 @@ Estado MotorAcceso::intentar(const LlamadaAcceso& llamada) {
           .operar(llamada.parm.operacion(), bloque_posicion_, registro, llamada.registro.size(),
                   alterna != nullptr ? alterna : registro, llamada.parm.llave());
   if (estado == Estado::kArchivoPerdido && perfil_.generacion == Generacion::kNueva) {
-    abierto_ = false;
+    perdido_ = std::exchange(abierto_, false);
   }
   return estado;
 }
@@ -61,6 +63,7 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 }
 
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
+  perdido_ = false;
   if (std::exchange(abierto_, false)) {
     mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
   }
@@ -69,21 +72,17 @@ void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
 
 Estado MotorAcceso::asegurar_apertura(const LlamadaAcceso& llamada) {
   if (abierto_) return Estado::kCorrecto;
+  const bool de_trabajo = perfil_.creacion == Creacion::kDeTrabajo;
+  // A lost work file is neither made anew nor looked for under another name: its report would go on
+  // without the records written so far.
+  if (de_trabajo && perdido_) return abrir(llamada, SiFalta::kFalla);
+
   Estado estado = resolver_ruta(llamada);
   if (!correcto(estado)) return mostrar(llamada, Operacion::kAbrir, estado);
-
-  const bool de_trabajo = perfil_.creacion == Creacion::kDeTrabajo;
   const bool crea = llamada.parm.modo() == (de_trabajo ? Modo::kAcelerado : Modo::kNormal);
   if (crea) estado = crear(llamada);
   if (!correcto(estado)) return estado;
   return abrir(llamada, crea && de_trabajo ? SiFalta::kFalla : SiFalta::kSeLeeVacio);
-}
-
-/// A work file is never made anew here, nor looked for under another name: its report would go on
-/// without the records written so far.
-Estado MotorAcceso::reabrir(const LlamadaAcceso& llamada) {
-  if (perfil_.creacion == Creacion::kDeTrabajo) return abrir(llamada, SiFalta::kFalla);
-  return asegurar_apertura(llamada);
 }
 
 Estado MotorAcceso::resolver_ruta(const LlamadaAcceso& llamada) {
@@ -111,6 +110,8 @@ Estado MotorAcceso::crear(const LlamadaAcceso& llamada) {
 }
 
 Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
+  // The creators would cut a longer path, and replace whatever file has the shorter one.
+  if (ruta().recortado().size() > sizeof(RutaDeCreacion)) return Estado::kRutaInvalida;
   const std::string_view creador = perfil_.familia == Familia::kPrevision ? "OPRER01" : "OZUNR01";
   RutaResuelta pedida = resuelta_;
   Resultado resultado{" "};
@@ -141,8 +142,9 @@ Btrv MotorAcceso::btrv(AreaComun& area) const {
 void* MotorAcceso::llave_alterna(const LlamadaAcceso& llamada) const {
   const auto llave = static_cast<std::size_t>(llamada.parm.llave());
   if (llave >= 1 && llave <= llamada.areas_llave.size()) return llamada.areas_llave[llave - 1];
-  if (llave == 1 && perfil_.lugar_de_llave_1 != 0)
+  if (llave == 1 && perfil_.lugar_de_llave_1 != 0) {
     return &llamada.registro[perfil_.lugar_de_llave_1];
+  }
   return nullptr;
 }
 

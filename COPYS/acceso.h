@@ -86,7 +86,6 @@ class MotorAcceso {
   Estado crear(const LlamadaAcceso& llamada);
   Estado llamar_al_creador(AreaComun& area) const;
   Estado abrir(const LlamadaAcceso& llamada, SiFalta si_falta);
-  Estado reabrir(const LlamadaAcceso& llamada);
   void releer(const LlamadaAcceso& llamada);
   Estado mostrar(const LlamadaAcceso& llamada, Operacion operacion, Estado estado) const;
 
@@ -99,6 +98,7 @@ class MotorAcceso {
   RutaResuelta resuelta_;
   BloquePosicion bloque_posicion_;
   bool abierto_ = false;
+  bool perdido_ = false;  ///< The file was lost while open, and no caller has closed it since.
 };
 
 /// Whether an operation stores the caller's record.

@@ -19,10 +19,13 @@ struct DisenoDeArchivo {
   std::string centinela;  ///< A record that the new file starts with, if any.
 };
 
+/// The part of its path argument that a creator reads.
+using RutaDeCreacion = Texto<42>;
+
 /// What a creator is asked to make.
 struct ParmCreacion {
   const Texto<8>& nombre_catalogo;
-  const Texto<42>& ruta;
+  const RutaDeCreacion& ruta;
   const Binario16& longitud_registro;
   const Binario16& tamano_pagina;
 };

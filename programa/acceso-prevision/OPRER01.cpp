@@ -23,9 +23,9 @@ const std::vector<DisenoDeArchivo> kDisenos{
 
 class Oprer01 {
  public:
-  void ejecutar(AreaComun& area, SinUso, const Texto<8>& nombre_catalogo, const Texto<42>& ruta,
-                const Binario16& longitud_registro, const Binario16& tamano_pagina,
-                Resultado& resultado) {
+  void ejecutar(AreaComun& area, SinUso, const Texto<8>& nombre_catalogo,
+                const RutaDeCreacion& ruta, const Binario16& longitud_registro,
+                const Binario16& tamano_pagina, Resultado& resultado) {
     const auto ejecucion = marco_.iniciar(area);
     resultado = crear_archivo(area, {kDisenos, Btrv{}, /*muestra_errores=*/true},
                               {nombre_catalogo, ruta, longitud_registro, tamano_pagina});

@@ -37,7 +37,7 @@ const std::vector<DisenoDeArchivo> kDisenos{
 
 class Ozunr01 {
  public:
-  void ejecutar(AreaComun& area, Texto<8>& nombre, Texto<8>& nombre_catalogo, Texto<42>& ruta,
+  void ejecutar(AreaComun& area, Texto<8>& nombre, Texto<8>& nombre_catalogo, RutaDeCreacion& ruta,
                 Binario16& longitud_registro, Binario16& tamano_pagina, Resultado& resultado) {
     if (area.ind_crear_externo == "S") {
       resultado = " ";
