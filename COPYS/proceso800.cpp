@@ -40,8 +40,10 @@ std::optional<std::string> nombre_archivo_spool(std::string_view spola01,
 void Reporte::abrir_reporte(const DatosReporte& datos) {
   linea_ = {};
   abrir_copia();
-  if (!localizar(spola02_) || !localizar(spola01_) || !localizar(spola03_)) return;
-  crear_compartidos();
+  if (!localizar(spola02_) || !localizar(spola01_)) return;
+  crear_spola01_si_falta();
+  if (!localizar(spola03_)) return;
+  crear_spola03_si_falta();
   if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) return;
   con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
   if (!con_cabecera_) return;
@@ -109,30 +111,37 @@ bool Reporte::localizar(ArchivoSpool& spool) {
          hecho(spool, Operacion::kAbrir, Estado::kLongitudErronea);
 }
 
-void Reporte::crear_compartidos() {
-  const Btrv btrv = marco_.area().btrv();
-  hecho(spola01_, Operacion::kCrear,
-        crear_si_falta(btrv, spola01_.lugar.ruta, [this] { return crear_spola01(); }));
-  hecho(spola03_, Operacion::kCrear, crear_si_falta(btrv, spola03_.lugar.ruta, [this] {
-          return crear(spola03_, {llave_repetible({{1, 11}})});
-        }));
+void Reporte::crear_spola01_si_falta() {
+  Estado estado = Estado::kCorrecto;
+  const Estado resultado = crear_si_falta(marco_.area().btrv(), spola01_.lugar.ruta,
+                                          [&] { return estado = crear_spola01(); });
+  // The creation shows its own failure, which leaves that of its transaction.
+  if (correcto(estado)) hecho(spola01_, Operacion::kCrear, resultado);
 }
 
+/// Makes SPOLA01 with the control record of each environment.
 Estado Reporte::crear_spola01() {
   Estado estado =
       crear(spola01_, {llave_unica({{1, 11}}), llave_repetible({{1, 3}, {143, 8}, {4, 8}})});
+  if (!hecho(spola01_, Operacion::kCrear, estado)) return estado;
   RegCabeceraSpool control{.ancho_reporte = 1};
   ArchivoDirecto archivo;
-  if (correcto(estado)) {
-    estado =
-        archivo.abrir(marco_.area().btrv(), spola01_.lugar.ruta, Modo::kNormal, area_de(control));
-  }
+  estado =
+      archivo.abrir(marco_.area().btrv(), spola01_.lugar.ruta, Modo::kNormal, area_de(control));
+  if (!hecho(spola01_, Operacion::kAbrir, estado)) return estado;
   for (const char* entorno : {"1", "2"}) {
     control.llave.entorno = entorno;
-    if (correcto(estado)) estado = archivo.operar(Operacion::kInsertar);
+    estado = archivo.operar(Operacion::kInsertar);
+    if (!hecho(spola01_, Operacion::kInsertar, estado)) break;
   }
   hecho(spola01_, Operacion::kCerrar, archivo.cerrar());
   return estado;
+}
+
+void Reporte::crear_spola03_si_falta() {
+  const auto crear_spola03 = [this] { return crear(spola03_, {llave_repetible({{1, 11}})}); };
+  hecho(spola03_, Operacion::kCrear,
+        crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
 }
 
 Estado Reporte::crear(const ArchivoSpool& spool, std::vector<Llave> llaves) {

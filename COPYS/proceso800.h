@@ -71,8 +71,9 @@ class Reporte {
 
   void abrir_copia();
   bool localizar(ArchivoSpool& spool);
-  void crear_compartidos();
+  void crear_spola01_si_falta();
   Estado crear_spola01();
+  void crear_spola03_si_falta();
   Estado crear(const ArchivoSpool& spool, std::vector<Llave> llaves);
   bool registrar_trabajo(const DatosReporte& datos);
   std::optional<Digitos<8>> sacar_numero(bool tras_duplicado);

@@ -1,0 +1,235 @@
+#include "COPYS/proceso800.h"
+
+#include "tests/apoyo/otra_estacion.h"
+
+namespace zun {
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+class MarcoDeReporte : public Instalacion {
+ protected:
+  void escribir(Control control, std::string_view texto) {
+    reporte_.escribir_linea_reporte(control, Linea{}.en(0, texto));
+  }
+  /// A whole job of one line.
+  void emitir(std::string_view texto = "UNICA", int ancho = 132) {
+    reporte_.abrir_reporte({"OZUNR28", 15, ancho});
+    escribir(Control::kPaginaNueva, texto);
+    reporte_.cerrar_reporte();
+  }
+
+  static std::vector<std::string> numeros() {
+    std::vector<std::string> llaves;
+    for (const auto& trabajo : trabajos()) llaves.emplace_back(bytes_de(trabajo.llave));
+    return llaves;
+  }
+
+  void cambiar_control(int contador, int ancho) {
+    RegCabeceraSpool control{.llave = {.entorno = "1"}};
+    ArchivoDirecto archivo;
+    ASSERT_EQ(archivo.abrir(Btrv{}, ruta_de("SPOLA01"), Modo::kNormal, area_de(control)),
+              Estado::kCorrecto);
+    ASSERT_EQ(archivo.operar(Operacion::kLeerIgual), Estado::kCorrecto);
+    control.fecha_o_contador = contador;
+    control.ancho_reporte = ancho;
+    ASSERT_EQ(archivo.operar(Operacion::kActualizar), Estado::kCorrecto);
+  }
+
+  /// Lets another station get as far as `pausar` says, and emit its job only after this one has.
+  void adelantarse(const std::function<void(std::function<void()>)>& pausar) {
+    OtraEstacion otra(*this, [&](const Enlace& enlace) {
+      pausar([&, primera = true]() mutable {
+        if (!std::exchange(primera, false)) return;
+        enlace.avisar();
+        EXPECT_TRUE(enlace.esperar());
+      });
+      emitir("AJENA");
+      EXPECT_THAT(errores_, IsEmpty());
+    });
+    ASSERT_TRUE(otra.esperar());
+    emitir();
+    otra.avisar();
+    EXPECT_TRUE(otra.terminar());
+    EXPECT_THAT(numeros(), ElementsAre("00100000001", "00100000002"));
+    EXPECT_THAT(listado(), ElementsAre("99|AJENA"));
+  }
+
+  Marco marco_{"PRUEBA"};
+  const Marco::Ejecucion ejecucion_ = marco_.iniciar(area_);
+  Reporte reporte_{marco_};
+};
+
+TEST_F(MarcoDeReporte, StoresAJobWithItsLinesAndItsTextCopy) {
+  area_.cod_spool = "COLA";
+  area_.area_control_impresion = "X";
+  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  escribir(Control::kSimple, "ANTES");
+  escribir(Control::kPaginaNueva, "UNO");
+  escribir(Control::kDoble, " DOS  ");
+  escribir(Control::kSinAvance, "ENCIMA");
+  escribir(Control::kSimple, "");
+  escribir(Control::kPaginaNueva, "OTRA");
+  reporte_.cerrar_reporte();
+  reporte_.cerrar_reporte();
+
+  const std::string cero(4, '\0');
+  const auto control = [&](const char* entorno, const char* contador) {
+    return unir("00", entorno, "00000000", Texto<100>{}, "\0\0\0\x0F"s, cero, "\x0F", cero,
+                contador, "\0\0\x0F"s, cero, "\x0F", cero, "\x0F", "000", Texto<46>{}, "00001",
+                Texto<8>{}, "00000000");
+  };
+  const Texto<42> lineas = R"(C:\ZOLM\SPOOL\00000001.1)";
+  const std::string cabecera =
+      unir("00100000001", Texto<100>{"Prueba"}, "\0\0\0\x2F"s, cero, "\x5F", "\x02\x02\x60\x30\x6F",
+           "\x00\x90\x5F"s, cero, "\x7F", "\0\0\0\x04\x2F"s, "101COLA", lineas, "15132OZUNR28 ",
+           "00000000");
+  EXPECT_THAT(leer_ruta(ruta_de("SPOLA01")),
+              ElementsAre(control("1", "\x1F"), cabecera, control("2", "\x0F")));
+
+  const auto linea = [](const char* lugar, const char* avance, const char* texto) {
+    return unir(lugar, "0000", avance, Texto<300>{texto}, "0000");
+  };
+  EXPECT_THAT(leer_ruta(lineas),
+              ElementsAre(linea("00000101", "99", "UNO"), linea("00000102", "02", " DOS"),
+                          linea("00000102", "00", "ENCIMA"), linea("00000103", "01", ""),
+                          linea("00000201", "99", "OTRA")));
+
+  const Texto<85> copia = R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_25)";
+  EXPECT_THAT(leer_ruta(ruta_de("SPOLA03")), ElementsAre(unir("00100000001", copia)));
+  EXPECT_EQ(leer_texto(copia), "ANTES\r\nUNO\r\n DOS\r\nENCIMA\r\n\r\nOTRA\r\n");
+  EXPECT_TRUE(area_.area_control_impresion.en_blanco());
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, NamesTheTextCopyAfterTheTitleAndKeepsItInItsFolder) {
+  const std::string largo(42, 'X');
+  for (const auto& [titulo, nombre] : std::vector<std::pair<std::string, std::string>>{
+           {"Saldos al 05/03/2026.", "Saldos_al_05_03_2026_"},
+           {"Altas y bajas", "Altas y_bajas"},
+           {"Dos  blancos    y cuatro", "Dos _blancos"},
+           {R"(..\..\D:a*?"<>|)" + "\t\n"s, "______D_a________"},
+           {largo + R"( ab\..\../c)", largo + " ab_.._.._c"},
+           {std::string(100, 'Y'), std::string(61, 'Y')},
+           {"", ""}}) {
+    area_.titulo_opcion = titulo;
+    emitir();
+    EXPECT_EQ(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\)", nombre, "_06_03_2026_09_05_07_25")),
+              "UNICA\r\n")
+        << titulo;
+  }
+}
+
+TEST_F(MarcoDeReporte, WritesTheJobWithoutATextCopyThatIsUnwantedOrImpossible) {
+  area_.unidad_textos = "?";
+  emitir("PRIMERA");
+  EXPECT_THAT(listado(), ElementsAre("99|PRIMERA"));
+  area_.unidad_textos = "C";
+  area_.ind_copia_textos = "N";
+  emitir();
+  EXPECT_THAT(listado(), ElementsAre("99|UNICA"));
+  EXPECT_EQ(trabajos().back().lineas.valor(), 1);
+  EXPECT_TRUE(todos<RegRutaTextoSpool>("SPOLA03").at(1).ruta_texto.en_blanco());
+  EXPECT_FALSE(std::filesystem::exists(raiz_ / "C/ZOLM/TEXTOS"));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, KeepsTheLinesOfALongPageInOrder) {
+  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  std::vector<std::string> esperadas;
+  for (int i = 0; i < 150; ++i) {
+    escribir(i == 0 ? Control::kPaginaNueva : Control::kSimple, std::to_string(i));
+    esperadas.push_back(unir(i == 0 ? "99|" : "01|", std::to_string(i)));
+  }
+  reporte_.cerrar_reporte();
+  EXPECT_EQ(listado(), esperadas);
+  EXPECT_EQ(como<RegLineaSpool>(leer_ruta(trabajos().at(0).ruta_lineas)).back().linea, "99");
+}
+
+TEST_F(MarcoDeReporte, TakesTheWidePageOnlyBeyondTheLimit) {
+  area_.ancho_limite = 93;
+  emitir("", 94);
+  EXPECT_EQ(unir(area_.formato_pagina, area_.lineas_por_pagina), "00020048");
+  emitir("", 93);
+  EXPECT_EQ(unir(area_.formato_pagina, area_.lineas_por_pagina), "00010060");
+}
+
+TEST_F(MarcoDeReporte, DrawsTheNextFreeNumberOfItsEnvironment) {
+  emitir();
+  cambiar_control(40, 1);
+  emitir();
+  cambiar_control(70, 0);
+  emitir();
+  emitir();
+  area_.modo_practica = "2";
+  fallar_btrv("SPOLA01", Operacion::kLeerIgual, Estado::kBloqueado, 0, /*veces=*/3);
+  emitir();
+  EXPECT_THAT(numeros(), ElementsAre("00100000001", "00100000002", "00100000003", "00100000041",
+                                     "00200000001"));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, DrawsAgainWhenAnotherStationTookTheNumber) {
+  adelantarse([](std::function<void()> pausa) {
+    espiar("_BTRV", [pausa](Argumentos argumentos) {
+      if (argumento<Binario16>(argumentos, 0).valor() == 3) pausa();
+    });
+  });
+}
+
+TEST_F(MarcoDeReporte, DoesNotReplaceTheSpoolThatAnotherStationHasJustMade) {
+  adelantarse([](std::function<void()> pausa) {
+    sustituir("EXIST", [pausa](Argumentos argumentos) {
+      llamar_con("EXIST", argumentos);
+      if (argumento<Texto<44>>(argumentos, 0) == ruta_de("SPOLA01")) pausa();
+      return 0;
+    });
+  });
+}
+
+TEST_F(MarcoDeReporte, ShowsEachFailureAndStillWritesTheTextCopy) {
+  struct Caso {
+    const char* archivo;
+    Operacion operacion;
+    std::vector<std::string> errores;
+  };
+  const std::string sin_lineas = "SPOLA02 2 3";
+  for (const Caso& caso : std::vector<Caso>{
+           // The first three find no spool, and must not leave one without its control records.
+           {"SPOLA01", Operacion::kCrear, {"SPOLA01 14 2", "SPOLA01 0 12", sin_lineas}},
+           {"SPOLA01", Operacion::kAbrir, {"SPOLA01 0 2", "SPOLA01 0 2", sin_lineas}},
+           {"SPOLA01", Operacion::kInsertar, {"SPOLA01 2 2", "SPOLA01 0 12", sin_lineas}},
+           {"SPOLA01", Operacion::kLeerIgual, {"SPOLA01 5 2", sin_lineas}},
+           {"SPOLA01", Operacion::kActualizar, {"SPOLA01 3 2", sin_lineas}},
+           {"SPOLA01", Operacion::kDesbloquear, {"SPOLA01 27 2", sin_lineas}},
+           {"SPOLA03", Operacion::kInsertar, {"SPOLA03 2 2", sin_lineas}},
+           {".1", Operacion::kCrear, {"SPOLA02 14 2", "SPOLA02 0 12", sin_lineas}},
+           {".1", Operacion::kCerrar, {"SPOLA02 1 2"}}}) {
+    fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco);
+    emitir(caso.errores[0]);
+    EXPECT_EQ(std::exchange(errores_, {}), caso.errores);
+    EXPECT_EQ(leer_texto(R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_25)"),
+              caso.errores[0] + "\r\n");
+  }
+  EXPECT_EQ(todos<RegCabeceraSpool>("SPOLA01").at(0).paginas.valor(), 0);
+}
+
+TEST_F(MarcoDeReporte, OpensNoJobWhenTheSpoolsPathGivesNoNameForItsLines) {
+  for (const std::size_t carpeta : {29U, 30U}) {
+    const std::string ruta = unir("C:\\", std::string(carpeta - 4, 'X'), "\\SPOLA01.DAT");
+    sustituir("Sconr995", [ruta](Argumentos argumentos) {
+      if (argumento<Texto<8>>(argumentos, 1) == "SPOLA01")
+        argumento<Texto<44>>(argumentos, 2) = ruta;
+      return 0;
+    });
+    emitir();
+    EXPECT_THAT(leer_ruta(ruta), SizeIs(carpeta == 29 ? 3 : 2));
+  }
+  EXPECT_THAT(errores_, ElementsAre("SPOLA02 2 3"));
+}
+
+}  // namespace
+}  // namespace zun
