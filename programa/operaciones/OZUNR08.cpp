@@ -42,8 +42,11 @@ class Ozunr08 {
                               tipo,
                               parametro,
                               {cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda}};
-    abonada = abonar(solicitud, cuenta);
+    // The caller's area never shows a balance that was not kept.
+    RegCuentaZundaliver en_curso{solicitud.llave};
+    abonada = abonar(solicitud, en_curso);
     if (!abonada) return rechazar(solicitud);
+    cuenta = en_curso;
     if (tipo.cod_modulo == kModuloPropio && tipo.ind_contabiliza != "N") contabilizar(solicitud);
   }
 
@@ -52,7 +55,6 @@ class Ozunr08 {
   bool abonar(const Solicitud& solicitud, RegCuentaZundaliver& cuenta) {
     Transaccion transaccion{marco_};
     if (!transaccion) return false;
-    cuenta = {.llave = solicitud.llave};
     const auto escritura = escritura_tras(cuentas_.leer(cuenta));
     // The amount is tried on the balance first: a refusal then writes nothing, not even a number,
     // also where there is no transaction to undo it.
@@ -112,7 +114,7 @@ class Ozunr08 {
         asiento_de(marco_.area(), operacion, tipo, llave.socio(), llave.cod_moneda_cuenta);
     asiento.referencia.cuenta_contable = cuenta_contable.value_or(CuentaContable{});
     return {asiento, cuenta_contable ? kCuentaDelAsiento : kCuentaDelTipo,
-            operacion.ind_movimiento_caja};
+            operacion.ind_movimiento_caja, marco_.area().cabecera_institucion};
   }
 
   void entregar(std::string_view programa, const Solicitud& solicitud, Contabilizacion& datos) {

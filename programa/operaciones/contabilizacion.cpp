@@ -52,12 +52,12 @@ void contabilizar_operacion(std::string_view programa, AreaComun& area, Operacio
                             const TipoOperacion& tipo, Contabilizacion& contabilizacion) {
   Texto<8> asientos = programa_de_asientos(operacion);
   localizar_librerias();
-  auto& [asiento, origen, ind_movimiento_caja] = contabilizacion;
+  auto& [asiento, origen, ind_movimiento_caja, cabecera] = contabilizacion;
   llamar_y_cancelar(programa, area, asiento, Reservado<44>{}, Binario16{}, Binario16{8},
                     Digitos<4>{tipo.cod_contable_tipo}, Texto<4>{origen}, operacion.glosa_operacion,
-                    area.cabecera_institucion, operacion.cod_caja, operacion.cod_cajero,
-                    ind_movimiento_caja, operacion.num_sesion_caja,
-                    Digitos<4>{tipo.cod_contable_tipo}, Texto<4>{origen}, asientos);
+                    cabecera, operacion.cod_caja, operacion.cod_cajero, ind_movimiento_caja,
+                    operacion.num_sesion_caja, Digitos<4>{tipo.cod_contable_tipo}, Texto<4>{origen},
+                    asientos);
 }
 
 }  // namespace zun

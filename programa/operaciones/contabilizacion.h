@@ -13,6 +13,7 @@ struct Contabilizacion {
   RegAsientoContable asiento;
   Texto<4> origen_de_cuenta;  ///< One of the two below.
   Texto<1> ind_movimiento_caja;
+  CabeceraInstitucion cabecera;
 };
 
 inline constexpr std::string_view kCuentaDelAsiento = "XXXX";

@@ -132,6 +132,7 @@ TEST_F(Ozunr08, KeepsNothingWhenAStepFails) {
     EXPECT_FALSE(abonar());
     sustituir(programa, nullptr);
     EXPECT_EQ(saldo(), centimos(30'00));
+    EXPECT_EQ(cuenta_.saldo_cuenta.valor(), saldo());
     EXPECT_EQ(movimientos().size(), 1U);
     EXPECT_EQ(diario().size(), 3U);
   }
