@@ -59,6 +59,8 @@ struct TipoOperacion {
   Reservado<54> reservado_67;
 
   bool es_de_ventanilla() const { return ind_ventanilla == "1"; }
+  /// The digit that a welfare operation gives its movement as a class.
+  Digitos<1> clase_de_prevision() const { return clasificacion.ultimos(1); }
 };
 static_assert(sizeof(TipoOperacion) == 121);
 static_assert(offsetof(TipoOperacion, ind_boleta) == 50);

@@ -60,10 +60,11 @@ const std::vector<DescripcionDeArchivo> kArchivos{
     {"FCONA16", 41, unica(15)},
     {"FCONA165", 187, repetible(35)},
     {"FCONA166", 47, unica(4)},
-    // Savings: parameters, accounts (two files), products and pending movements.
+    // Savings: parameters, accounts (two files), movements, products and pending movements.
     {"OAHOA01", 2155, unica(10), 1},
     {"OAHOA02", 434, unica(21), 6},
     {"OAHOA110", 434, unica(21), 6},
+    {"OAHOA03", 129, repetible(40)},
     {"OAHOA50", 96, unica(7), 1},
     {"OAHOA99", 129, repetible(40)},
     // Credits: the work file of the movement report.

@@ -1,0 +1,77 @@
+// The records of the savings module that a welfare payment passes through.
+#pragma once
+
+#include <cstddef>
+
+#include "COPYS/archivo.h"
+#include "COPYS/prevision.h"
+
+namespace zun {
+
+struct ClaveCuentaAhorro {
+  Texto<4> agencia;
+  CuentaAhorro cuenta;
+};
+
+struct RegCuentaAhorro {
+  ClaveCuentaAhorro clave;
+  Reservado<260> reservado_21;
+  Texto<8> marca_de_bloqueo;
+  Reservado<145> reservado_289;
+
+  bool disponible() const { return marca_de_bloqueo != "99999999"; }
+};
+static_assert(sizeof(RegCuentaAhorro) == 434);
+static_assert(offsetof(RegCuentaAhorro, marca_de_bloqueo) == 281);
+
+struct RegParametroAhorro {
+  Texto<4> agencia;
+  Texto<3> producto;
+  Texto<3> moneda;
+  Reservado<2145> reservado_10;
+};
+static_assert(sizeof(RegParametroAhorro) == 2155);
+
+struct RegProductoAhorro {
+  Texto<4> agencia;
+  Texto<3> producto;
+  Reservado<89> reservado_7;
+};
+static_assert(sizeof(RegProductoAhorro) == 96);
+
+/// An amount that waits for the savings posting to take it.
+struct RegAhorroPendiente {
+  ClaveCuentaAhorro clave;
+  Fecha fecha;
+  Digitos<2> cod_operacion;
+  Digitos<1> ind_ventanilla;
+  Digitos<2> ceros_32;
+  Digitos<6> num_operacion;
+  Texto<3> cod_caja;
+  Texto<20> cod_cajero;
+  Texto<10> num_sesion_caja;
+  ImporteEmpacado importe;
+  Digitos<8> ceros_81;
+  Reservado<25> reservado_89;
+  Empacado<8> usuario;
+  Empacado<8> terminal;
+  Empacado<8> fecha_grabacion;
+
+  /// The key from which to scan an account's records.
+  static RegAhorroPendiente inicio_de(const ClaveCuentaAhorro& cuenta) {
+    auto inicio = relleno_de<RegAhorroPendiente>('0');
+    inicio.clave = cuenta;
+    return inicio;
+  }
+  bool es_de(const ClaveCuentaAhorro& cuenta) const { return bytes_de(clave) == bytes_de(cuenta); }
+};
+static_assert(sizeof(RegAhorroPendiente) == 129);
+static_assert(offsetof(RegAhorroPendiente, importe) == 73);
+
+/// "OAHOA02" or "OAHOA110"
+using ArchivoCuentasAhorro = Archivo<RegCuentaAhorro, 29, 12, 44, 24, 22, 21>;
+using ArchivoParametrosAhorro = Archivo<RegParametroAhorro, 10>;  ///< "OAHOA01"
+using ArchivoProductosAhorro = Archivo<RegProductoAhorro, 34>;    ///< "OAHOA50"
+using ArchivoAhorroPendiente = Archivo<RegAhorroPendiente>;       ///< "OAHOA99"
+
+}  // namespace zun

@@ -1,0 +1,218 @@
+// Posts a teller operation to a welfare account, and hands it to savings and accounting.
+#include "COPYS/diario.h"
+#include "COPYS/prevision.h"
+#include "COPYS/servicios.h"
+#include "COPYS/socios.h"
+#include "COPYS/tablas.h"
+#include "COPYS/transaccion.h"
+#include "plataforma/llamadas.h"
+#include "programa/operaciones/abono.h"
+#include "programa/operaciones/cobertura.h"
+#include "programa/operaciones/contabilizacion.h"
+#include "programa/operaciones/debito_ahorro.h"
+
+namespace zun {
+namespace {
+
+/// The module whose operations go on to savings and accounting.
+constexpr std::string_view kModuloPropio = "010";
+
+constexpr int kMensajeSinOriginal = 114564;
+constexpr int kMensajeYaExtornada = 114565;
+
+struct Solicitud {
+  OperacionCaja& operacion;
+  TipoOperacion& tipo;
+  const RegCliente& cliente;
+  const RegParametroPrevision& fondo;
+  const RegMoneda& moneda;
+  LlaveCuentaPrevision llave;
+  // As they were when the call came.
+  TipoOperacion tipo_recibido;
+  CabeceraInstitucion cabecera;
+
+  bool es_pago() const { return tipo.cod_operacion == kTipoDeposito; }
+  bool es_extorno() const { return tipo.cod_operacion == kTipoRetiro; }
+};
+
+/// Whether a movement of the day is the one that a reversal names. A reversal may carry the number
+/// of the operation that it cancels, and must not be taken for that operation.
+bool es_el_original(const RegMovimientoPrevision& movimiento, const OperacionCaja& extorno) {
+  return movimiento.num_operacion_caja == extorno.num_operacion_extorno &&
+         (movimiento.tipo_movimiento != kTipoRetiro ||
+          movimiento.num_operacion_caja != extorno.num_operacion);
+}
+
+class Oprer08 {
+ public:
+  void ejecutar(AreaComun& area, OperacionCaja& operacion, TipoOperacion& tipo,
+                const RegCliente& cliente, const RegParametroPrevision& fondo,
+                RegCuentaPrevision& cuenta, const RegMoneda& moneda) {
+    const auto ejecucion = marco_.iniciar(area);
+    area.limpiar_cancelacion();
+    bool abonada = false;
+    const AlSalir terminar{[&] {
+      // The closes follow an abort, which may have undone the creation of these files.
+      cerrar(cuentas_, movimientos_);
+      if (!abonada) diario_.cerrar();
+    }};
+    if (operacion.importe_operacion.es_cero()) return;
+
+    const Solicitud solicitud{operacion, tipo,         cliente, fondo,
+                              moneda,    cuenta.llave, tipo,    area.cabecera_institucion};
+    leer_tipo(solicitud);
+    // Of the caller's area only the key counts, and it never shows a balance that was not kept.
+    RegCuentaPrevision en_curso{solicitud.llave};
+    mensaje_.reset();
+    abonada = abonar(solicitud, en_curso);
+    if (mensaje_) mostrar_mensaje(area, *mensaje_);
+    if (!abonada) return area.marcar_cancelacion();
+    cuenta = en_curso;
+
+    if (tipo.cod_modulo != kModuloPropio || tipo.ind_contabiliza == "N") return;
+    if (fondo.ind_debito_ahorro_fondo == "S") return aplicar_cuenta_ahorros(solicitud);
+    contabilizar(solicitud, fondo.referencia_fondo);
+  }
+
+ private:
+  /// The currency names the operation's type. Without that record, the caller's stands in for it.
+  void leer_tipo(const Solicitud& solicitud) {
+    TipoOperacion& tipo = solicitud.tipo;
+    tipo.cod_agencia_tipo = marco_.area().cod_agencia;
+    tipo.cod_tipo_operacion =
+        Digitos<5>{solicitud.moneda.tipo_operacion_prevision.valor().value_or(0)};
+    tipo = tipos_.consultar(tipo);
+  }
+
+  /// Balance, movement and reversal mark are kept together or not at all. Every refusal comes
+  /// before the first write, so it leaves nothing also where there is no transaction to undo it.
+  bool abonar(const Solicitud& solicitud, RegCuentaPrevision& cuenta) {
+    // The balance is what the member owes, so a payment lowers it.
+    const Importe importe = solicitud.operacion.importe_operacion.valor();
+    const Importe efecto = asignar_signo(solicitud.tipo) == kTipoDeposito ? -importe : importe;
+
+    Transaccion transaccion{marco_};
+    if (!transaccion) return false;
+    const Estado lectura = cuentas_.leer(cuenta);
+    if (!correcto(lectura) && !no_hallado(lectura)) return false;
+    leer_tipo(solicitud);
+    const Operacion escritura = correcto(lectura) ? Operacion::kActualizar : Operacion::kInsertar;
+    return cuenta.saldo_cuenta.sumar(efecto) && fijar_cobertura(solicitud, cuenta) &&
+           admitir_extorno(solicitud) && grabar_cuenta(escritura, cuenta) &&
+           grabar_movimiento(solicitud) && extornar_movimiento(solicitud) &&
+           transaccion.confirmar();
+  }
+
+  bool fijar_cobertura(const Solicitud& solicitud, RegCuentaPrevision& cuenta) {
+    cuenta.fecha_inicio_cobertura = cuenta.fecha_vto_cobertura = Fecha{};
+    return !solicitud.es_pago() ||
+           calcular_cobertura(marco_.area(), solicitud.cliente, solicitud.fondo, cuenta);
+  }
+
+  bool grabar_cuenta(Operacion escritura, RegCuentaPrevision& cuenta) {
+    const Instante instante = ahora();
+    cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
+    cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
+    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
+    diario_.grabar_diario(escritura, "OPREA02", bytes_de(cuenta));
+    return true;
+  }
+
+  bool grabar_movimiento(const Solicitud& solicitud) {
+    const LlaveCuentaPrevision llave{marco_.area().cod_agencia, solicitud.cliente.llave.socio,
+                                     solicitud.llave.anio_cuenta, solicitud.moneda.cod_moneda};
+    auto movimiento = movimiento_de(marco_.area(), llave, solicitud.operacion, solicitud.tipo);
+    movimiento.clase_movimiento = solicitud.tipo.clase_de_prevision();
+    return escribir(Operacion::kInsertar, movimiento);
+  }
+
+  bool escribir(Operacion escritura, RegMovimientoPrevision& movimiento) {
+    if (!correcto(movimientos_.operar(escritura, movimiento))) return false;
+    diario_.grabar_diario(escritura, "OPREA03", bytes_de(movimiento));
+    return true;
+  }
+
+  /// An operation is reversed only once. A reversal that finds nothing to reverse stands.
+  bool admitir_extorno(const Solicitud& solicitud) {
+    if (!solicitud.es_extorno()) return true;
+    RegMovimientoPrevision original;
+    const Estado estado = buscar_original(solicitud, original);
+    if (!correcto(estado)) return estado == Estado::kNoEncontrado;
+    if (original.ind_activo_movimiento != "0") return true;
+    mensaje_ = kMensajeYaExtornada;
+    return false;
+  }
+
+  /// Searches again, since the reversal's own movement has taken the file's position.
+  bool extornar_movimiento(const Solicitud& solicitud) {
+    if (!solicitud.es_extorno()) return true;
+    RegMovimientoPrevision original;
+    const Estado estado = buscar_original(solicitud, original);
+    if (estado == Estado::kNoEncontrado) mensaje_ = kMensajeSinOriginal;
+    if (!correcto(estado)) return estado == Estado::kNoEncontrado;
+    original.ind_activo_movimiento = "0";
+    original.sello = SelloGrabacion::de(marco_.area(), ahora().fecha);
+    return escribir(Operacion::kActualizar, original);
+  }
+
+  /// Looks among the account's movements of the process date.
+  Estado buscar_original(const Solicitud& solicitud, RegMovimientoPrevision& movimiento) {
+    const Fecha& hoy = marco_.area().fecha_proceso;
+    movimiento = {.cuenta = solicitud.llave, .fecha_movimiento = hoy};
+    Estado estado = movimientos_.leer_desde(movimiento);
+    for (; correcto(estado); estado = movimientos_.leer_siguiente(movimiento)) {
+      if (movimiento.cuenta != solicitud.llave || movimiento.fecha_movimiento != hoy) {
+        return Estado::kNoEncontrado;
+      }
+      if (es_el_original(movimiento, solicitud.operacion)) return estado;
+    }
+    return fin_de_datos(estado) ? Estado::kNoEncontrado : estado;
+  }
+
+  /// A road that stops leaves the operation posted, and without its accounting.
+  void aplicar_cuenta_ahorros(const Solicitud& solicitud) {
+    DebitoAhorro debito{marco_, solicitud.fondo};
+    if (!debito.verificar_cuenta() ||
+        !debito.dejar_pendiente(solicitud.operacion, solicitud.tipo_recibido)) {
+      return;
+    }
+    debito.aplicar(solicitud.operacion, solicitud.tipo, solicitud.cliente.llave.socio,
+                   solicitud.moneda);
+    solicitud.tipo = solicitud.tipo_recibido;
+    // The accounting posting may tell the savings road by this name.
+    marco_.area().nombre_programa_actual = "Ocrer288";
+    contabilizar(solicitud, CuentaContable{});
+    debito.retirar_pendiente();
+  }
+
+  void contabilizar(const Solicitud& solicitud, const CuentaContable& cuenta_contable) {
+    AreaComun& area = marco_.area();
+    OperacionCaja& operacion = solicitud.operacion;
+    const TipoOperacion& tipo = solicitud.tipo;
+    Contabilizacion datos{asiento_de(area, operacion, tipo, solicitud.llave.socio(),
+                                     solicitud.llave.cod_moneda_cuenta),
+                          kCuentaDelTipo, tipo.ind_ventanilla, solicitud.cabecera};
+    datos.asiento.auxiliar = solicitud.cliente.llave.socio;
+    datos.asiento.referencia.cuenta_contable = cuenta_contable;
+    contabilizar_operacion("FCONR04", area, operacion, tipo, datos);
+    area.nombre_programa_actual = "OPRER08";
+
+    aplicar_cierre_automatico(area, operacion);
+    datos.ind_movimiento_caja = operacion.ind_movimiento_caja;
+    datos.cabecera = area.cabecera_institucion;
+    contabilizar_operacion("FCONR96", area, operacion, tipo, datos);
+  }
+
+  Marco marco_{"OPRER08"};
+  Diario diario_{marco_, "OPRER08"};
+  Archivo<TipoOperacion, 29, 29> tipos_{marco_, "OPERA01", Modo::kLectura};
+  ArchivoCuentasPrevision cuentas_{marco_, "OPREA02"};
+  ArchivoMovimientosPrevision movimientos_{marco_, "Oprea03"};
+  /// Shown once the transaction is over, so that no station waits while the operator reads it.
+  std::optional<int> mensaje_;
+};
+
+const Alta<Oprer08> kAlta{"OPRER08"};
+
+}  // namespace
+}  // namespace zun

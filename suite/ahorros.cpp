@@ -1,0 +1,40 @@
+// The savings posting: it keeps the operation's pending record as a movement, in "OAHOA03".
+#include "COPYS/ahorros.h"
+
+#include <tuple>
+
+#include "COPYS/operacion.h"
+
+namespace zun::suite {
+namespace {
+
+/// The amount is in the pending record alone, which the caller removes afterwards.
+class Oahor04 {
+ public:
+  void ejecutar(AreaComun& area, const OperacionCaja& operacion, SinUso, SinUso,
+                const RegCuentaAhorro& cuenta, SinUso, SinUso, SinUso) {
+    const auto ejecucion = marco_.iniciar(area);
+    const AlSalir terminar{[this] { cerrar(pendientes_, movimientos_); }};
+    auto pendiente = RegAhorroPendiente::inicio_de(cuenta.clave);
+    for (Estado estado = pendientes_.leer_desde(pendiente);
+         correcto(estado) && pendiente.es_de(cuenta.clave);
+         estado = pendientes_.leer_siguiente(pendiente)) {
+      if (pendiente.fecha == area.fecha_proceso &&
+          pendiente.num_operacion == operacion.num_operacion) {
+        // The file shows a failure itself; a posting has no way to answer.
+        std::ignore = movimientos_.insertar(pendiente);
+        return;
+      }
+    }
+  }
+
+ private:
+  Marco marco_{"OAHOR04"};
+  ArchivoAhorroPendiente pendientes_{marco_, "OAHOA99"};
+  ArchivoAhorroPendiente movimientos_{marco_, "OAHOA03"};
+};
+
+const Alta<Oahor04> kOahor04{"OAHOR04"};
+
+}  // namespace
+}  // namespace zun::suite
