@@ -63,8 +63,11 @@ Estado ArchivoDirecto::abrir(Btrv btrv, std::string_view ruta, Modo modo, std::s
 
 Estado ArchivoDirecto::cerrar() {
   if (!std::exchange(abierto_, false)) return Estado::kCorrecto;
-  return btrv_.operar_en_ruta(Operacion::kCerrar, bloque_, registro_.data(), registro_.size(),
-                              ruta_);
+  for (;;) {
+    const Estado estado = btrv_.operar_en_ruta(Operacion::kCerrar, bloque_, registro_.data(),
+                                               registro_.size(), ruta_);
+    if (estado != Estado::kBloqueado) return estado;
+  }
 }
 
 Estado ArchivoDirecto::operar(Operacion operacion, int num_llave, void* llave) {

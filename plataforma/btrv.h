@@ -61,6 +61,7 @@ class ArchivoDirecto : NoCopiable {
                              void* propietario = nullptr);
 
   /// Does nothing, successfully, if the file is not open. It counts as closed also on a failure.
+  /// It waits out other stations, since inserts that were already answered may depend on it.
   Estado cerrar();
 
   bool abierto() const { return abierto_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class Cursor {
 
   /// Makes a record that was just written the current one.
   void situar(std::size_t llave, Registro registro);
+
+  /// Gives its number to a record that was made current before it was stored.
+  void numerar(std::int64_t id) { registro_.id = id; }
 
   /// Leaves no current record; a scan goes on from where it was.
   void soltar() { vigente_ = false; }

@@ -98,8 +98,11 @@ Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
 Estado Estacion::cerrar(Ficha ficha) {
   Apertura* abierta = apertura(ficha);
   if (abierta == nullptr) return Estado::kNoAbierto;
-  const AlSalir al_cerrar{[&] { olvidar(ficha); }};
-  const Estado estado = volcar(*abierta);
+  Estado estado = Estado::kCorrecto;
+  const AlSalir al_cerrar{[&] {
+    if (estado != Estado::kBloqueado) olvidar(ficha);
+  }};
+  estado = volcar(*abierta);
   if (sin_sincronizar_.contains(abierta->archivo.id)) {
     almacen_.sincronizar();
     sin_sincronizar_.clear();
@@ -154,7 +157,7 @@ Estado Estacion::insertar(Apertura& apertura, std::size_t llave, std::string_vie
     if (!sigue_existiendo(apertura)) return Estado::kArchivoPerdido;
     Estado estado = apertura.lote.lleno() ? volcar(apertura) : Estado::kCorrecto;
     if (correcto(estado)) estado = apertura.lote.agregar(almacen_, apertura.archivo, registro);
-    if (correcto(estado)) apertura.llave_del_lote = llave;
+    if (correcto(estado)) apertura.cursor.situar(llave, std::move(registro));
     return estado;
   }
   const Estado estado =
@@ -192,7 +195,7 @@ bool Estacion::puede_agrupar(const Apertura& apertura) const {
          std::ranges::none_of(aperturas_, es_otra_del_mismo);
 }
 
-/// Stores the inserts that wait in a batch, and makes the last of them the current record.
+/// Stores the inserts that wait in a batch. The cursor is on the last of them.
 Estado Estacion::volcar(Apertura& apertura) {
   Lote& lote = apertura.lote;
   if (apertura.perdida) return Estado::kArchivoPerdido;
@@ -200,7 +203,7 @@ Estado Estacion::volcar(Apertura& apertura) {
   const Estado estado =
       escribir_en(apertura, [&] { return lote.guardar(almacen_, apertura.archivo); });
   if (correcto(estado)) {
-    apertura.cursor.situar(apertura.llave_del_lote, lote.ultimo());
+    apertura.cursor.numerar(lote.ultimo().id);
     lote.vaciar();
   }
   return estado;

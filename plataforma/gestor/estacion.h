@@ -29,8 +29,7 @@ struct Apertura {
   Modo modo = Modo::kNormal;
   Cursor cursor;
   Lote lote;
-  std::size_t llave_del_lote = 0;  ///< The key number of the batch's last insert.
-  std::uint64_t comprobada = 0;    ///< The epoch in which the file was last seen to exist.
+  std::uint64_t comprobada = 0;  ///< The epoch in which the file was last seen to exist.
   bool perdida = false;
 };
 
@@ -46,6 +45,7 @@ class Estacion {
 
   /// `ficha` is the block's content before and after; a file open there gives way to the new one.
   Estado abrir(const std::string& ruta, Modo modo, Ficha& ficha);
+  /// Leaves the file open only on `kBloqueado`: its last inserts are stored by repeating the close.
   Estado cerrar(Ficha ficha);
   Apertura* apertura(Ficha ficha);
 

@@ -1,0 +1,229 @@
+// One station: the call forms, bad input, the life of a file and failing storage.
+#include <fstream>
+
+#include "COPYS/servicios.h"
+#include "tests/apoyo/disco_lleno.h"
+#include "tests/plataforma/gestor/bloque.h"
+
+namespace zun {
+namespace {
+
+using enum Estado;
+using enum Operacion;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+class Gestor : public Instalacion {
+ protected:
+  Gestor() {
+    EXPECT_EQ(crear(), kCorrecto);
+    EXPECT_EQ(uno_.abrir(), kCorrecto);
+    EXPECT_EQ(uno_.insertar("A1aa"), kCorrecto);
+  }
+
+  Bloque uno_;
+};
+
+/// A create buffer from the words that matter; every other byte holds rubbish.
+std::string bufer_de(int longitud, int llaves, const std::vector<std::array<int, 3>>& segmentos) {
+  std::string bufer(16 + 16 * segmentos.size(), '\xEE');
+  const auto poner = [&](std::size_t lugar, int palabra) {
+    bufer.replace(lugar, 2, bytes_de(Binario16{palabra}));
+  };
+  poner(0, longitud);
+  poner(4, llaves);
+  for (std::size_t i = 0; i < segmentos.size(); ++i) {
+    for (std::size_t j = 0; j < 3; ++j) poner(16 + 16 * i + 2 * j, segmentos[i][j]);
+  }
+  return bufer;
+}
+
+TEST_F(Gestor, ReadsSegmentsAndFlagsFromTheCreateBuffer) {
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, bufer_de(4, 2, {{2, 1, 16 + 2}, {1, 1, 2}, {3, 1, 1}})),
+            kCorrecto);
+  Bloque dos;
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  EXPECT_EQ(dos.insertar("A2x."), kCorrecto);
+  EXPECT_EQ(dos.insertar("B1x."), kCorrecto);
+  EXPECT_EQ(dos.insertar("B1y."), kDuplicado);
+  EXPECT_EQ(dos.actualizar("B1y."), kLlaveNoModificable);
+  EXPECT_EQ(dos.actualizar("C1x."), kCorrecto);
+  EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("C1x.", "A2x."));
+}
+
+TEST_F(Gestor, ABadCreateLeavesTheFileAlone) {
+  for (const std::string& bufer :
+       {std::string{}, bufer_de(4, 0, {}), bufer_de(0, 1, {{1, 1, 0}}),
+        bufer_de(-4, 1, {{1, 1, 0}}), bufer_de(4, 2, {{1, 1, 0}}), bufer_de(4, 1, {{1, 1, 16}}),
+        bufer_de(4, 1, {{0, 1, 0}}), bufer_de(4, 1, {{1, 0, 0}}), bufer_de(4, 1, {{4, 2, 0}}),
+        bufer_de(300, 1, {{1, 256, 0}}), bufer_de(4, 1, {{1, 1, 0}}).substr(0, 31)}) {
+    EXPECT_EQ(Btrv{}.crear(kRuta, bufer), kCreacionInvalida) << testing::PrintToString(bufer);
+  }
+  std::string bueno = bufer_de(4, 1, {{1, 1, 0}});
+  EXPECT_EQ(Btrv{}.operar_en_ruta(kCrear, uno_.posicion, bueno.data(), bueno.size(), kRuta, -1),
+            kArchivoExistente);
+  for (const char* ruta : {"", R"(C:\..\X.DAT)", "../../X.DAT", R"(1:\X)", R"(C:\A*.DAT)"}) {
+    EXPECT_EQ(crear(ruta), kRutaInvalida) << ruta;
+    EXPECT_EQ(uno_.abrir(Modo::kNormal, ruta), kRutaInvalida) << ruta;
+  }
+  EXPECT_EQ(uno_.leer("A1"), kCorrecto);
+}
+
+TEST_F(Gestor, BadRequestsGetTheirStatusAndChangeNothing) {
+  for (const int operacion : {-1, 15, 22, 28, 619, 2019, 65536 + 4}) {
+    EXPECT_EQ(uno_.operar(static_cast<Operacion>(operacion)), kOperacionDesconocida) << operacion;
+  }
+  for (const Operacion operacion : {kInsertar, kActualizar, kLeerPrimero}) {
+    uno_.datos = "B1bb";
+    EXPECT_EQ(uno_.operar(operacion, 1), kLlaveInexistente);
+    EXPECT_EQ(uno_.operar(operacion, -1), kLlaveInexistente);
+    EXPECT_EQ(Btrv{}.operar(operacion, uno_.posicion, nullptr, 4, uno_.llave.data(), 0),
+              kLongitudErronea);
+    uno_.datos = "B1b";
+    EXPECT_EQ(uno_.operar(operacion), kLongitudErronea);
+    EXPECT_EQ(uno_.datos, "B1b");
+  }
+  EXPECT_EQ(uno_.insertar("B1bbb"), kLongitudErronea);
+  EXPECT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kArchivoInexistente);
+
+  ASSERT_EQ(uno_.abrir(Modo::kLectura), kCorrecto);
+  ASSERT_EQ(uno_.leer("A1"), kCorrecto);
+  for (const Operacion operacion : {kInsertar, kActualizar, kBorrar})
+    EXPECT_EQ(uno_.operar(operacion), kSoloLectura);
+  EXPECT_EQ(uno_.operar(kDesbloquear), kCorrecto);
+  EXPECT_THAT(leer_ruta(kRuta), ElementsAre("A1aa"));
+}
+
+TEST_F(Gestor, OnlyAnOpenBlockIsOpen) {
+  const Bloque antes_de_reabrir = uno_;
+  ASSERT_EQ(uno_.abrir(Modo::kNormal, "c:/prueba/./uno.dat and what follows"), kCorrecto);
+  EXPECT_EQ(uno_.datos, "A1aa");
+  ASSERT_EQ(uno_.cerrar(), kCorrecto);
+  for (Bloque bloque :
+       {antes_de_reabrir, uno_, Bloque{}, Bloque{relleno_de<BloquePosicion>('\0')}}) {
+    for (const Operacion operacion : {kLeerPrimero, kInsertar, kBorrar, kDesbloquear, kCerrar}) {
+      EXPECT_EQ(bloque.operar(operacion), kNoAbierto);
+    }
+  }
+}
+
+TEST_F(Gestor, TheRecordWinsWhereDataAndKeyAreOneArea) {
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, bufer_de(4, 1, {{3, 2, 0}})), kCorrecto);
+  ASSERT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  ASSERT_EQ(uno_.insertar("xxK1"), kCorrecto);
+  std::string area = "K1..";
+  EXPECT_EQ(Btrv{}.operar(kLeerIgual, uno_.posicion, area.data(), 4, area.data(), 0), kCorrecto);
+  EXPECT_EQ(area, "xxK1");
+}
+
+TEST_F(Gestor, BothCallFormsShareOneTransactionThatOutlivesItsFiles) {
+  EXPECT_EQ(terminar(), kSinTransaccion);
+  EXPECT_EQ(abortar(), kSinTransaccion);
+  ASSERT_EQ(area_.btrv().transaccion(kIniciarTransaccion), kCorrecto);
+  EXPECT_EQ(iniciar(), kTransaccionAbierta);
+  ASSERT_EQ(uno_.insertar("B1bb"), kCorrecto);
+  ASSERT_EQ(uno_.cerrar(), kCorrecto);
+  EXPECT_EQ(abortar(), kCorrecto);
+  EXPECT_THAT(leer_ruta(kRuta), ElementsAre("A1aa"));
+}
+
+TEST_F(Gestor, ARecordDeletedAndInsertedAgainIsAnotherRecord) {
+  Bloque otro;
+  ASSERT_EQ(otro.abrir(), kCorrecto);
+  ASSERT_EQ(otro.leer("A1"), kCorrecto);
+  ASSERT_EQ(otro.operar(kBorrar), kCorrecto);
+  ASSERT_EQ(otro.insertar("A1aa"), kCorrecto);
+  EXPECT_EQ(uno_.operar(kBorrar), kConflicto);
+}
+
+TEST_F(Gestor, AHandleWhoseFileIsGoneNeverReachesItsSuccessor) {
+  Bloque deshecho;
+  ASSERT_EQ(iniciar(), kCorrecto);
+  ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+  ASSERT_EQ(deshecho.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  ASSERT_EQ(abortar(), kCorrecto);
+  EXPECT_FALSE(existe_archivo(kOtraRuta));
+  ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+  ASSERT_EQ(crear(kRuta), kCorrecto);
+
+  for (Bloque* bloque : {&deshecho, &uno_}) {
+    EXPECT_EQ(bloque->insertar("B1bb"), kArchivoPerdido);
+    EXPECT_EQ(bloque->operar(kLeerPrimero), kArchivoPerdido);
+    EXPECT_EQ(bloque->cerrar(), kCorrecto);
+  }
+  EXPECT_THAT(leer_ruta(kRuta), IsEmpty());
+  EXPECT_THAT(leer_ruta(kOtraRuta), IsEmpty());
+}
+
+TEST_F(Gestor, AnAbortBringsBackAReplacedFile) {
+  ASSERT_EQ(iniciar(), kCorrecto);
+  ASSERT_EQ(crear(), kCorrecto);
+  ASSERT_EQ(abortar(), kCorrecto);
+  EXPECT_THAT(leer_ruta(kRuta), ElementsAre("A1aa"));
+}
+
+TEST_F(Gestor, AcceleratedModeKeepsALongRunOfInsertsAndRefusesItsDuplicates) {
+  ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+  const auto registro = [](int i) { return unir(bytes_de(Binario16{i}), "zz"); };
+  for (int i = 0; i < 10'000; ++i) ASSERT_EQ(uno_.insertar(registro(i)), kCorrecto);
+  EXPECT_EQ(uno_.insertar(registro(0)), kDuplicado);
+  EXPECT_EQ(uno_.insertar(registro(9'999)), kDuplicado);
+  EXPECT_EQ(uno_.cerrar(), kCorrecto);
+  reiniciar();
+  EXPECT_EQ(leer_ruta(kRuta).size(), 10'001U);
+}
+
+TEST_F(Gestor, ADamagedDatabaseIsReportedOnceAndNotReplaced) {
+  reiniciar();
+  const std::string basura(8192, 'x');
+  std::ofstream(raiz_ / "archivos.db") << basura;
+  CaptureStderr();
+  EXPECT_EQ(uno_.abrir(), kErrorDeDisco);
+  EXPECT_EQ(crear(), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(), MatchesRegex("[^\n]*archivos.db: [^\n]+\n"));
+  EXPECT_EQ((std::ostringstream{} << std::ifstream(raiz_ / "archivos.db").rdbuf()).str(), basura);
+}
+
+TEST_F(Gestor, AFolderThatCannotBeMadeIsReportedOnce) {
+  ajustar("ZUNDALIVERAS_RAIZ", raiz_ / "archivos.db" / "dentro");
+  CaptureStderr();
+  EXPECT_EQ(crear(), kErrorDeDisco);
+  EXPECT_EQ(iniciar(), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(), MatchesRegex("[^\n]*dentro/archivos.db: [^\n]+\n"));
+}
+
+TEST_F(Gestor, ATransactionThatStorageDropsFailsUntilItIsAborted) {
+  constexpr std::size_t kGrande = 30'000;
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 8}})}}.codificar()),
+            kCorrecto);
+  Bloque dos;
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  // A small transaction meets the full disk at its end, a large one halfway.
+  for (const int registros : {50, 5'000}) {
+    ASSERT_EQ(iniciar(), kCorrecto);
+    ASSERT_EQ(uno_.insertar("B1bb"), kCorrecto);
+    Estado estado = kCorrecto;
+    {
+      const DiscoLleno disco{1 << 20};
+      for (int i = 0; i < registros && correcto(estado); ++i) {
+        estado = dos.insertar(unir(Digitos<8>{i}, std::string(kGrande - 8, 'x')));
+      }
+      if (correcto(estado)) estado = terminar();
+    }
+    ASSERT_THAT(estado, testing::AnyOf(kErrorDeDisco, kDiscoLleno));
+    EXPECT_EQ(uno_.insertar("C1cc"), estado);
+    EXPECT_EQ(terminar(), estado);
+    EXPECT_EQ(abortar(), kCorrecto);
+  }
+  EXPECT_EQ(uno_.insertar("D1dd"), kCorrecto);
+  reiniciar();
+  EXPECT_THAT(leer_ruta(kRuta), ElementsAre("A1aa", "D1dd"));
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  EXPECT_EQ(dos.operar(kLeerPrimero), kFinDeArchivo);
+}
+
+}  // namespace
+}  // namespace zun
