@@ -64,13 +64,14 @@ Estado LectorDeTexto::leer(std::span<char> registro) {
 
 Estado EscritorDeTexto::abrir(std::string_view ruta) {
   cerrar();
+  estado_ = Estado::kCorrecto;
   return abrir_en_disco(archivo_, ruta, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
 Estado EscritorDeTexto::escribir(std::string_view linea) {
   if (!archivo_) return Estado::kNoAbierto;
   bloque_.append(sin_blancos_finales(linea)).append("\r\n");
-  return bloque_.size() < kTamanoDeBloque ? Estado::kCorrecto : volcar();
+  return bloque_.size() < kTamanoDeBloque ? estado_ : volcar();
 }
 
 Estado EscritorDeTexto::cerrar() {
@@ -81,10 +82,11 @@ Estado EscritorDeTexto::cerrar() {
 }
 
 Estado EscritorDeTexto::volcar() {
-  const bool escrito = archivo_.escribir(bloque_);
+  if (correcto(estado_) && !archivo_.escribir(bloque_)) {
+    estado_ = errno == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco;
+  }
   bloque_.clear();
-  if (escrito) return Estado::kCorrecto;
-  return errno == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco;
+  return estado_;
 }
 
 }  // namespace zun

@@ -40,6 +40,7 @@ class EscritorDeTexto : NoCopiable {
   Estado abrir(std::string_view ruta);
 
   /// Lines are written in blocks, so a failure may show only on a later line or the close.
+  /// Once it has shown, nothing more is written and every answer repeats it.
   Estado escribir(std::string_view linea);
   Estado cerrar();
 
@@ -48,6 +49,7 @@ class EscritorDeTexto : NoCopiable {
 
   Descriptor archivo_;
   std::string bloque_;
+  Estado estado_ = Estado::kCorrecto;
 };
 
 }  // namespace zun

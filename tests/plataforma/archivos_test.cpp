@@ -1,0 +1,111 @@
+// Paths, and the files that the run-time handles: line-sequential and indexed.
+#include "plataforma/archivo_indexado.h"
+#include "plataforma/archivo_texto.h"
+#include "plataforma/ruta.h"
+#include "tests/apoyo/disco_lleno.h"
+#include "tests/apoyo/instalacion.h"
+
+namespace zun {
+namespace {
+
+using enum Estado;
+using testing::ElementsAre;
+
+using Rutas = Instalacion;
+
+TEST_F(Rutas, EverySpellingLeadsToTheSamePlace) {
+  ASSERT_TRUE(crear_carpeta(R"(C:\Mis textos\Hoy)"));
+  for (const char* texto : {R"(c:\MIS TEXTOS\hoy\a.txt  )", R"(\Mis textos\x\..\Hoy\.\a.txt)",
+                            "mis textos//HOY/a.txt"}) {
+    EXPECT_EQ(Ruta::de(texto).value().canonica(), R"(C:\MIS TEXTOS\HOY\A.TXT)");
+    EXPECT_EQ(Ruta::de(texto).value().en_disco(), raiz_ / "C/Mis textos/Hoy/a.txt");
+  }
+  EXPECT_EQ(Ruta::de("x:\\A\xD1O").value().en_disco(), raiz_ / "X/AÑO");
+  EXPECT_EQ(Ruta::de("/etc/passwd").value().en_disco(), raiz_ / "C/etc/passwd");
+}
+
+TEST_F(Rutas, NoneLeadsOutsideTheInstallation) {
+  for (const char* texto : {"", "  ", R"(C:\)", "..", R"(C:..\A)", R"(C:\A\..\..\B)",
+                            "A/../../archivos.db", R"(.:\A)", R"(C:\A:B)", "A\nB"}) {
+    EXPECT_FALSE(Ruta::de(texto)) << texto;
+    EXPECT_FALSE(crear_carpeta(texto)) << texto;
+  }
+  EXPECT_FALSE(Ruta::de_argumento(std::string(300, 'A').c_str()));
+}
+
+class Textos : public Instalacion {
+ protected:
+  static constexpr std::string_view kRuta = R"(D:\MIS TEXTOS\UNO.TXT)";
+
+  static std::vector<std::string> lineas_de(std::string_view contenido) {
+    escribir_texto(kRuta, contenido);
+    LectorDeTexto lector;
+    EXPECT_EQ(lector.abrir(kRuta), kCorrecto);
+    std::vector<std::string> lineas;
+    for (std::string linea = "???"; correcto(lector.leer(linea));) lineas.push_back(linea);
+    return lineas;
+  }
+};
+
+TEST_F(Textos, LinesArePaddedOrCutWhateverEndsThem) {
+  EXPECT_THAT(lineas_de(""), ElementsAre());
+  EXPECT_THAT(lineas_de("A\r\n\nBCDE\nF"), ElementsAre("A  ", "   ", "BCD", "F  "));
+  EXPECT_THAT(lineas_de("A\r\n\x1A"), ElementsAre("A  "));
+  EXPECT_THAT(lineas_de("A\r\x1A"), ElementsAre("A  "));
+  EXPECT_THAT(lineas_de(std::string(65'533, 'x') + "\nA\r\nB"), ElementsAre("xxx", "A  ", "B  "));
+}
+
+TEST_F(Textos, AFileThatCannotBeReadIsNotAnEmptyOne) {
+  LectorDeTexto lector;
+  EXPECT_EQ(lector.abrir(kRuta), kArchivoInexistente);
+  ASSERT_TRUE(crear_carpeta(kRuta));
+  ASSERT_EQ(lector.abrir(kRuta), kCorrecto);
+  std::string linea = "???";
+  EXPECT_EQ(lector.leer(linea), kErrorDeDisco);
+}
+
+TEST_F(Textos, WritingStartsAfreshAndDropsTrailingBlanks) {
+  escribir_texto(kRuta, "a longer text that was there before");
+  EscritorDeTexto escritor;
+  ASSERT_EQ(escritor.abrir(kRuta), kCorrecto);
+  escritor.escribir(" A B  ");
+  escritor.escribir("   ");
+  EXPECT_EQ(escritor.cerrar(), kCorrecto);
+  EXPECT_EQ(leer_texto(kRuta), " A B\r\n\r\n");
+}
+
+TEST_F(Textos, LinesLostHalfwayFailTheClose) {
+  EscritorDeTexto escritor;
+  ASSERT_EQ(escritor.abrir(kRuta), kCorrecto);
+  {
+    const DiscoLleno disco{1000};
+    escritor.escribir(std::string(100'000, 'x'));
+  }
+  escritor.escribir("there is room again");
+  EXPECT_EQ(escritor.cerrar(), kErrorDeDisco);
+}
+
+using Indexados = Instalacion;
+
+TEST_F(Indexados, KeepTheirRecordsByKeyEvenWithTheRecordManagerReplaced) {
+  sustituir("_BTRV", [](Argumentos) { return kLlamadaFallida; });
+  ArchivoIndexado<Texto<4>, 2> archivo;
+  EXPECT_EQ(archivo.abrir("A.ACT"), kArchivoInexistente);
+  ASSERT_EQ(archivo.crear("A.ACT"), kCorrecto);
+  ASSERT_EQ(archivo.abrir("A.ACT"), kCorrecto);
+  EXPECT_EQ(archivo.escribir("B1bb"), kCorrecto);
+  EXPECT_EQ(archivo.escribir("A1aa"), kCorrecto);
+  EXPECT_EQ(archivo.escribir("A1zz"), kDuplicado);
+
+  Texto<4> registro = "C1??";
+  EXPECT_EQ(archivo.leer(registro), kNoEncontrado);
+  EXPECT_EQ(registro, "C1??");
+  EXPECT_EQ(archivo.leer_primero(registro), kCorrecto);
+  EXPECT_EQ(archivo.borrar(), kCorrecto);
+  EXPECT_EQ(archivo.leer_siguiente(registro), kCorrecto);
+  EXPECT_EQ(registro, "B1bb");
+  EXPECT_THAT(leer_ruta("A.ACT"), ElementsAre("B1bb"));
+}
+
+}  // namespace
+}  // namespace zun
