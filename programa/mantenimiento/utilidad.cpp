@@ -1,0 +1,164 @@
+#include "programa/mantenimiento/utilidad.h"
+
+#include <algorithm>
+
+#include "COPYS/servicios.h"
+
+namespace zun {
+namespace {
+
+constexpr int kMensajeArchivoNoTratado = 2707;
+
+/// How many times in a row a delete that lost its record is repeated.
+constexpr int kMaximoDeReintentos = 10;
+
+}  // namespace
+
+// The catalog walk.
+
+Marco::Ejecucion Utilidad::iniciar(AreaComun& area) {
+  area.limpiar_cancelacion();
+  area.programa_ruta = "UTILIDADES";
+  return marco_.iniciar(area);
+}
+
+void Utilidad::recorrer_catalogo(const LlaveCuentaSocio& socio) {
+  socio_ = socio;
+  const AlSalir terminar{[this] { cerrar(catalogo_, diario_); }};
+  RegCatalogoArchivos entrada{.nombre_catalogo = perfil_.modulo.prefijo};
+  Operacion lectura = Operacion::kLeerMayorOIgual;
+  Estado estado = catalogo_.operar(lectura, entrada);
+  if (fin_de_datos(estado)) return;
+  while (correcto(estado)) {
+    if (!se_omite(entrada) && !tratar_entrada(entrada)) return;
+    lectura = Operacion::kLeerSiguiente;
+    estado = catalogo_.operar(lectura, entrada);
+  }
+  if (estado != Estado::kFinDeArchivo) fallar("SCONA02", lectura, estado);
+}
+
+bool Utilidad::se_omite(const RegCatalogoArchivos& entrada) const {
+  const std::string_view nombre = entrada.nombre_catalogo.recortado();
+  return !nombre.starts_with(perfil_.modulo.prefijo) || entrada.ind_exclusion_t == "T" ||
+         entrada.ind_exclusion_p == "P" ||
+         std::ranges::count(perfil_.modulo.omitidos, nombre) != 0 ||
+         std::ranges::count(perfil_.omitidos, nombre) != 0;
+}
+
+/// False if the run must end.
+bool Utilidad::tratar_entrada(const RegCatalogoArchivos& entrada) {
+  const auto& archivos = perfil_.modulo.archivos;
+  const auto hallado =
+      std::ranges::find(archivos, entrada.nombre_catalogo.recortado(), &ArchivoDeSocios::nombre);
+  if (hallado == archivos.end()) {
+    marco_.area().argumento_mensaje = entrada.nombre_catalogo;
+    mostrar_mensaje(marco_.area(), kMensajeArchivoNoTratado);
+    cancelar("SCONR53");
+    return true;
+  }
+  en_curso_ = &*hallado;
+  if (entrada.longitud_catalogo != Digitos<4>{hallado->longitud_registro}) {
+    fallar(hallado->nombre, Operacion::kAbrir, Estado::kLongitudErronea);
+    return true;
+  }
+  return tratar_archivo(entrada);
+}
+
+/// False if the file is there and cannot be opened.
+bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
+  registro_.assign(en_curso_->longitud_registro, ' ');
+  const Estado apertura =
+      archivo_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, registro_);
+  if (apertura == Estado::kArchivoInexistente) return true;
+  if (!hecho(Operacion::kAbrir, apertura)) return false;
+  const AlSalir al_terminar{[this] { hecho(Operacion::kCerrar, archivo_.cerrar()); }};
+  tratar_registros();
+  return true;
+}
+
+// The file in hand.
+
+bool Utilidad::leer_primero() {
+  std::ranges::copy(unir(bytes_de(socio_), en_curso_->resto_llave_baja), registro_.begin());
+  const Estado estado = archivo_.operar(Operacion::kLeerMayorOIgual);
+  return !fin_de_datos(estado) && hecho(Operacion::kLeerMayorOIgual, estado) &&
+         registro_.starts_with(bytes_de(socio_));
+}
+
+Estado Utilidad::cambiar(Operacion cambio) {
+  const Estado estado = archivo_.operar(cambio);
+  if (correcto(estado)) diario_.grabar_diario(cambio, en_curso_->nombre, registro_);
+  return estado;
+}
+
+bool Utilidad::hecho(Operacion operacion, Estado estado) {
+  if (!correcto(estado)) fallar(en_curso_->nombre, operacion, estado);
+  return correcto(estado);
+}
+
+void Utilidad::fallar(std::string_view nombre, Operacion operacion, Estado estado) {
+  mostrar_error(marco_.area(), nombre, operacion, estado);
+  marco_.area().marcar_cancelacion();
+}
+
+// Deleting.
+
+void Eliminacion::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUso) {
+  const auto ejecucion = iniciar(area);
+  recorrer_catalogo(socio);
+}
+
+void Eliminacion::tratar_registros() {
+  const int permitidos = en_curso_->nombre == perfil_.reintenta_en ? kMaximoDeReintentos : 0;
+  int reintentos = 0;
+  while (leer_primero()) {
+    const Estado estado = cambiar(Operacion::kBorrar);
+    if (estado == Estado::kSinRegistroActual && reintentos++ < permitidos) continue;
+    if (!hecho(Operacion::kBorrar, estado)) return;
+    reintentos = 0;
+  }
+}
+
+// Moving.
+
+void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
+                        const Texto<8>& codigo_socio_nuevo) {
+  const auto ejecucion = iniciar(area);
+  if (codigo_socio_nuevo.en_blanco()) return area.marcar_cancelacion();
+  destino_ = {socio.agencia, codigo_socio_nuevo};
+  if (destino_ != socio) recorrer_catalogo(socio);
+}
+
+/// Each record moves in a transaction of its own, so that it is always under exactly one of the two
+/// numbers. It is read inside it: no posting can change it before it is deleted.
+void Traslado::tratar_registros() {
+  for (;;) {
+    Transaccion transaccion{marco_};
+    if (!transaccion) return marco_.area().marcar_cancelacion();
+    if (!leer_primero() || !mover(transaccion)) return;
+    if (!transaccion.confirmar()) return marco_.area().marcar_cancelacion();
+  }
+}
+
+bool Traslado::mover(const Transaccion& transaccion) {
+  if (!hecho(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return false;
+  const std::string original = registro_;
+  std::ranges::copy(bytes_de(destino_), registro_.begin());
+  const Estado alta = cambiar(Operacion::kInsertar);
+  if (correcto(alta)) return true;
+  // The record goes back before anything is shown: a display may wait for the operator.
+  const Estado reposicion = transaccion.es_propia() ? Estado::kCorrecto : reponer(original);
+  hecho(Operacion::kInsertar, alta);
+  hecho(Operacion::kInsertar, reposicion);
+  return false;
+}
+
+/// Undoes a delete that no abort will. It waits out other stations: this is the record's only copy.
+Estado Traslado::reponer(std::string_view original) {
+  std::ranges::copy(original, registro_.begin());
+  Estado estado = Estado::kBloqueado;
+  while (estado == Estado::kBloqueado) estado = cambiar(Operacion::kInsertar);
+  return estado;
+}
+
+}  // namespace zun

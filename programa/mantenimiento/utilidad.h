@@ -1,0 +1,91 @@
+// The one body of the account utilities. Each walks the catalog, opens its module's files itself,
+// and deletes or renumbers one member's records in them, with a journal image of every change.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "COPYS/archivo.h"
+#include "COPYS/catalogo.h"
+#include "COPYS/cuentas.h"
+#include "COPYS/diario.h"
+#include "COPYS/transaccion.h"
+#include "plataforma/btrv.h"
+#include "plataforma/llamadas.h"
+#include "programa/mantenimiento/modulos.h"
+
+namespace zun {
+
+/// What sets a utility apart.
+struct PerfilUtilidad {
+  std::string_view programa;
+  const Modulo& modulo;
+  std::vector<std::string_view> omitidos;  ///< Passed over besides the module's.
+  std::string_view reintenta_en;  ///< The file in which a delete that lost its record is repeated.
+};
+
+/// A failure is shown and marks the run as cancelled; what was done before it stays done. It ends
+/// the file in hand, or the whole run if the catalog cannot be read or a file cannot be opened.
+class Utilidad : NoCopiable {
+ public:
+  explicit Utilidad(const PerfilUtilidad* perfil) : perfil_(*perfil) {}
+  virtual ~Utilidad() = default;
+
+ protected:
+  Marco::Ejecucion iniciar(AreaComun& area);
+  void recorrer_catalogo(const LlaveCuentaSocio& socio);
+
+  /// Works through the member's records in the file in hand, which is open.
+  virtual void tratar_registros() = 0;
+
+  /// Reads the member's first remaining record. False if there is none, or the read failed.
+  bool leer_primero();
+  /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
+  [[nodiscard]] Estado cambiar(Operacion cambio);
+  /// Shows the status unless it is `kCorrecto`, and tells whether it is.
+  bool hecho(Operacion operacion, Estado estado);
+
+  const PerfilUtilidad& perfil_;
+  Marco marco_{perfil_.programa};
+  const ArchivoDeSocios* en_curso_ = nullptr;
+  std::string registro_;
+
+ private:
+  bool se_omite(const RegCatalogoArchivos& entrada) const;
+  bool tratar_entrada(const RegCatalogoArchivos& entrada);
+  bool tratar_archivo(const RegCatalogoArchivos& entrada);
+  void fallar(std::string_view nombre, Operacion operacion, Estado estado);
+
+  Diario diario_{marco_, perfil_.programa};
+  Archivo<RegCatalogoArchivos> catalogo_{marco_, "SCONA02", Modo::kLectura};
+  ArchivoDirecto archivo_;
+  LlaveCuentaSocio socio_;
+};
+
+/// Deletes a member's records.
+class Eliminacion final : public Utilidad {
+ public:
+  using Utilidad::Utilidad;
+  void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUso);
+
+ private:
+  void tratar_registros() override;
+};
+
+/// Gives a member's records a new member number. They join any that the number already has, where
+/// the file's key allows it.
+class Traslado final : public Utilidad {
+ public:
+  using Utilidad::Utilidad;
+  void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, const Texto<8>& codigo_socio_nuevo);
+
+ private:
+  void tratar_registros() override;
+  bool mover(const Transaccion& transaccion);
+  Estado reponer(std::string_view original);
+
+  LlaveCuentaSocio destino_;
+};
+
+}  // namespace zun
