@@ -85,6 +85,8 @@ class TransaccionDirecta : NoCopiable {
 
   /// `kCorrecto` if what follows runs inside a transaction.
   Estado estado() const { return estado_; }
+  /// Whether leaving the scope unconfirmed undoes the writes.
+  bool es_propia() const { return propia_; }
   [[nodiscard]] Estado confirmar();
 
  private:
