@@ -26,10 +26,11 @@ bool TransaccionPlanilla::iniciar_transaccion() {
 void TransaccionPlanilla::terminar_transaccion() {
   constexpr Operacion kFin = Operacion::kTerminarTransaccion;
   AreaComun& area = marco_.area();
-  // "TRANSAC" gets an end for a begin that it refused, too. With nothing open, its answer is moot.
-  if (situacion_ == Situacion::kRechazada) llamar_transac(marco_, kFin);
-  if (situacion_ != Situacion::kAbierta || area.cancelado()) return;
-  if (comprobar(area, "TRANSAC", kFin, llamar_transac(marco_, kFin))) {
+  if (area.cancelado() && situacion_ != Situacion::kRechazada) return;
+  const Estado estado = llamar_transac(marco_, kFin);
+  if (situacion_ == Situacion::kRechazada) return;
+  if (situacion_ == Situacion::kNinguna && estado == Estado::kSinTransaccion) return;
+  if (comprobar(area, "TRANSAC", kFin, estado)) {
     situacion_ = Situacion::kNinguna;
   } else {
     area.marcar_cancelacion();

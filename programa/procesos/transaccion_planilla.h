@@ -9,8 +9,8 @@ namespace zun {
 /// The transaction that holds all the credits of a payroll. Unlike a posting's `Transaccion`, it
 /// neither repeats a refused begin nor joins a transaction that it finds open.
 ///
-/// It never ends or aborts a transaction of the caller's. One of its own that was not committed is
-/// aborted on destruction, which the report is made to show: so the report is closed afterwards.
+/// A run that fails leaves a transaction of the caller's as it is. One of its own is aborted on
+/// destruction, which the report is made to show: so the report is closed afterwards.
 class TransaccionPlanilla : NoCopiable {
  public:
   TransaccionPlanilla(Marco& marco, Reporte& reporte) : marco_(marco), reporte_(reporte) {}
@@ -19,7 +19,8 @@ class TransaccionPlanilla : NoCopiable {
   /// False if nothing may be credited. With `ind_transaccion` "2" it begins nothing and agrees.
   [[nodiscard]] bool iniciar_transaccion();
 
-  /// Commits, unless the run is cancelled. A commit that fails cancels the run.
+  /// Commits, unless the run is cancelled. A commit that fails cancels the run. "TRANSAC" gets the
+  /// end also when this run began nothing: a caller that began in its place relies on that.
   void terminar_transaccion();
 
  private:

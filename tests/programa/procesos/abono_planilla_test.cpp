@@ -301,26 +301,30 @@ TEST_F(Planilla, AFailureBeforeTheCreditsIsShownAndStopsTheRun) {
   }
 }
 
-TEST_F(Planilla, LeavesTheCallersTransactionToTheCaller) {
-  struct Caso {
-    const char* ind_transaccion;
-    const char* programa;
-    int movimientos_admitidos;
-    const char* cancelacion;
-    std::size_t movimientos;
-  };
-  for (const Caso& caso : {Caso{"2", "OZUNT10A", 2, "0", 2}, Caso{"2", "OZUNT10A", 1, "1", 1},
-                           Caso{" ", "OZUNT10A", 2, "1", 0}, Caso{" ", "OZUNT11A", 2, "0", 0}}) {
-    area_.ind_transaccion = caso.ind_transaccion;
-    fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, caso.movimientos_admitidos);
+TEST_F(Planilla, ARunThatFailsLeavesTheCallersTransactionToTheCaller) {
+  fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, /*tras=*/1);
+  for (const auto& [ind_transaccion, grabados] : {std::pair{"2", 1U}, std::pair{" ", 0U}}) {
+    area_.ind_transaccion = ind_transaccion;
     ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
-    EXPECT_EQ(abonar(caso.programa), caso.cancelacion);
-    EXPECT_EQ(movimientos().size(), caso.movimientos);
+    EXPECT_EQ(abonar(), "1");
+    EXPECT_EQ(movimientos().size(), grabados);
     EXPECT_THAT(copia_de_texto(), Not(HasSubstr("ANULADOS")));
     EXPECT_EQ(Btrv{}.transaccion(Operacion::kAbortarTransaccion), Estado::kCorrecto);
     reiniciar();
     EXPECT_THAT(saldos(), ElementsAre(100'00));
   }
+}
+
+TEST_F(Planilla, WithoutABeginOfItsOwnStillSendsTheEnd) {
+  area_.ind_transaccion = "2";
+  vigilar_transac();
+  EXPECT_EQ(abonar(), "0");
+  EXPECT_THAT(transac_, ElementsAre(20));
+  EXPECT_THAT(errores_, IsEmpty());
+
+  vigilar_transac(20, 18);
+  EXPECT_EQ(abonar(), "1");
+  EXPECT_THAT(transac_, ElementsAre(20));
 }
 
 TEST_F(Planilla, RefusesToRunBesideAnotherRunButNotAfterItsStationDied) {
