@@ -65,7 +65,10 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   perdido_ = false;
   if (std::exchange(abierto_, false)) {
-    mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
+    // In accelerated mode, inserts that were already answered may still wait for this close.
+    Estado estado = Estado::kBloqueado;
+    while (estado == Estado::kBloqueado) estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
+    mostrar(llamada, Operacion::kCerrar, estado);
   }
   if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
 }
