@@ -28,7 +28,10 @@ Estado Btrv::operar(Operacion operacion, BloquePosicion& bloque, void* datos, st
     llamar(entrada_, palabra, estado, bloque, datos, largo, llave, numero,
            cliente_->btrv_id_cliente, cliente_->btrv_num_cliente);
   }
-  return static_cast<Estado>(estado.valor());
+  if (estado.valor() != 0) return static_cast<Estado>(estado.valor());
+  // A shorter record than the caller expects is not one of its kind.
+  const bool entero = !es_lectura(operacion) || std::cmp_equal(largo.valor(), longitud);
+  return entero ? Estado::kCorrecto : Estado::kLongitudErronea;
 }
 
 Estado Btrv::operar_en_ruta(Operacion operacion, BloquePosicion& bloque, void* datos,

@@ -31,6 +31,10 @@ enum class Operacion {
   kIniciarTransaccionConcurrente = 1419,
 };
 
+constexpr bool es_lectura(Operacion operacion) {
+  return operacion >= Operacion::kLeerIgual && operacion <= Operacion::kLeerUltimo;
+}
+
 enum class Estado {
   kCorrecto = 0,
   kOperacionDesconocida = 1,

@@ -55,10 +55,6 @@ bool existe_en_disco(const Ruta& ruta) {
   return fs::is_regular_file(ruta.en_disco(), error);
 }
 
-bool es_lectura(Operacion operacion) {
-  return operacion >= Operacion::kLeerIgual && operacion <= Operacion::kLeerUltimo;
-}
-
 /// A begin may carry 1000 (concurrent) and 100 to 500 (kinds of record lock). All mean the same
 /// here, since a transaction has the write turn to itself.
 bool es_inicio(Operacion operacion) {

@@ -87,6 +87,8 @@ TEST_F(Gestor, BadRequestsGetTheirStatusAndChangeNothing) {
     EXPECT_EQ(uno_.datos, "B1b");
   }
   EXPECT_EQ(uno_.insertar("B1bbb"), kLongitudErronea);
+  EXPECT_EQ(uno_.leer("A1"), kLongitudErronea);  // The caller's side expects a whole record.
+  uno_.datos = "B1bb";
   EXPECT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kArchivoInexistente);
 
   ASSERT_EQ(uno_.abrir(Modo::kLectura), kCorrecto);
