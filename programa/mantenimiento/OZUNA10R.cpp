@@ -23,7 +23,7 @@ class Ozuna10r {
     const auto ejecucion = marco_.iniciar(area);
     area.limpiar_cancelacion();
     const auto lugar = resolver_ruta_archivo(area, marco_.parm(), kArchivo);
-    if (!lugar) return;
+    if (!lugar) return area.marcar_cancelacion();
     lugar_ = *lugar;
     ruta_archivo_nuevo_ = area.num_terminal;
     if (!reorganizar_archivo()) area.marcar_cancelacion();
@@ -87,8 +87,9 @@ class Ozuna10r {
     Estado estado = origen.operar(lectura);
     if (estado == Estado::kFinDeArchivo) return Copia::kSinRegistros;
     while (correcto(estado)) {
-      if (!hecho(Operacion::kInsertar, destino.operar(Operacion::kInsertar)))
+      if (!hecho(Operacion::kInsertar, destino.operar(Operacion::kInsertar))) {
         return Copia::kFallida;
+      }
       lectura = Operacion::kLeerSiguiente;
       estado = origen.operar(lectura);
     }

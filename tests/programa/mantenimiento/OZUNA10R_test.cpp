@@ -67,7 +67,7 @@ TEST_F(Ozuna10r, QuietlyLeavesAnEmptyMissingOrUncataloguedFile) {
   EXPECT_TRUE(reconstruir());
   EXPECT_FALSE(existe_archivo(ruta_de("OZUNA10")) || existe_archivo("00000007"));
   descatalogar("OZUNA10");
-  EXPECT_TRUE(reconstruir());
+  EXPECT_FALSE(reconstruir());
 }
 
 TEST_F(Ozuna10r, RefusesADuplicateKeyAndAWrongRecordLength) {
