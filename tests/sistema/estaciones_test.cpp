@@ -1,0 +1,278 @@
+// The programs together: several stations at once, stations that die, and storage that fails.
+#include <sqlite3.h>
+#include <sys/mman.h>
+
+#include <chrono>
+#include <list>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "programa/operaciones/caja.h"
+#include "tests/apoyo/otra_estacion.h"
+#include "tests/apoyo/ventanilla.h"
+
+namespace zun {
+namespace {
+
+using testing::IsEmpty;
+
+constexpr int kSocios = 4;
+constexpr std::size_t kLineasDePlanilla = 200;
+
+class Sistema : public Ventanilla {
+ protected:
+  Sistema() { fijar_reloj(std::nullopt); }
+
+  /// Gives this process a session, a cash box and a teller of its own.
+  void sentarse(int puesto) {
+    area_.id_sesion = unir("SESION-", Digitos<4>{puesto});
+    area_.num_terminal = area_.cod_usuario = puesto;
+    operacion_.cod_caja = Digitos<3>{puesto};
+    cargar("FCTTA01", RegCaja{operacion_.cod_caja});
+    cargar("FCTTA02", RegCajero{cajero()});
+  }
+  LlaveCajero cajero() const { return {"0001", operacion_.cod_caja, operacion_.cod_cajero}; }
+
+  void abrir_sesion() {
+    operacion_.num_sesion_caja.incrementar();
+    cargar("FCTTA04", RegCajaDia{cajero(), operacion_.num_sesion_caja, "1"});
+  }
+
+  /// A deposit of 30.00, or a withdrawal every third time. True if it returns as posted.
+  bool operar(int vez) {
+    cliente_.llave.socio = Digitos<8>{1 + vez % kSocios};
+    tipo_.cod_operacion = vez % 3 == 2 ? "02" : "01";
+    llamar("OZUNR06", area_, operacion_, tipo_, cliente_, moneda_, TextoDetalle{});
+    return !area_.cancelado();
+  }
+
+  void atender(int veces) {
+    for (int vez = 0; vez < veces; ++vez) {
+      abrir_sesion();
+      ASSERT_TRUE(operar(vez));
+    }
+    EXPECT_THAT(errores_, IsEmpty());
+  }
+
+  void preparar_planilla(std::size_t lineas) {
+    for (int socio = 1; socio <= kSocios; ++socio) {
+      const LlaveCuentaSocio llave{"0001", Digitos<8>{socio}};
+      cargar("OCLIA01", RegCliente{llave});
+      cargar("OCLIA61", RegCodigoSocio{llave, Digitos<10>{socio}});
+    }
+    std::string planilla;
+    for (std::size_t i = 0; i < lineas; ++i) {
+      planilla += unir(Texto<10>{}, Digitos<10>{1 + i % kSocios}, "  000001275\n");
+    }
+    escribir_texto(R"(\ZUNDALIQX.TXT)", planilla);
+  }
+
+  bool ejecutar(const char* programa) {
+    llamar(programa, area_);
+    return !area_.cancelado();
+  }
+
+  static auto movimientos() { return todos<RegMovimientoZundaliver>("OZUNA03"); }
+
+  /// Starts a station that repeats some work, and kills it somewhere in its second round.
+  void matar_durante(const std::function<void()>& trabajo) {
+    OtraEstacion victima{*this, [&](const Enlace& prueba) {
+                           for (;;) {
+                             prueba.avisar();
+                             trabajo();
+                           }
+                         }};
+    ASSERT_TRUE(victima.esperar());
+    const auto inicio = std::chrono::steady_clock::now();
+    ASSERT_TRUE(victima.esperar());
+    const auto ronda = std::chrono::steady_clock::now() - inicio;
+    std::this_thread::sleep_for(ronda * std::uniform_real_distribution<>{}(azar_));
+    victima.matar();
+  }
+
+  /// Runs some work in a new station once for each of its record-manager calls, with that call
+  /// failing. It must add `movimientos_por_vez` movements and say so, or add none and not say so.
+  void fallar_cada_llamada(const std::function<void()>& preparar,
+                           const std::function<bool()>& trabajo, std::size_t movimientos_por_vez);
+
+  void comprobar_libros();
+
+ private:
+  std::mt19937 azar_{20260305};
+};
+
+void Sistema::fallar_cada_llamada(const std::function<void()>& preparar,
+                                  const std::function<bool()>& trabajo,
+                                  std::size_t movimientos_por_vez) {
+  struct Desenlace {
+    int llamadas;
+    bool volvio;
+    bool hecho;
+  };
+  auto& desenlace = *static_cast<Desenlace*>(
+      mmap(nullptr, sizeof(Desenlace), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  int fallida = 0;
+  do {
+    SCOPED_TRACE(unir("failing call ", std::to_string(++fallida)));
+    preparar();
+    desenlace = {};
+    const std::size_t antes = movimientos().size();
+    OtraEstacion estacion{*this, [&](const Enlace&) {
+                            sustituir("_BTRV", [&](Argumentos argumentos) {
+                              if (++desenlace.llamadas != fallida)
+                                return llamar_con("_BTRV", argumentos);
+                              argumento<Binario16>(argumentos, 1) =
+                                  numero_de(Estado::kErrorDeDisco);
+                              return 0;
+                            });
+                            desenlace.hecho = trabajo();
+                            desenlace.volvio = true;
+                          }};
+    // A catalog that cannot be read stops the station with an error, wherever it then is.
+    EXPECT_EQ(estacion.terminar(), desenlace.volvio);
+    const std::size_t nuevos = movimientos().size() - antes;
+    EXPECT_THAT(nuevos, testing::AnyOf(0U, movimientos_por_vez));
+    if (desenlace.volvio) {
+      EXPECT_EQ(desenlace.hecho, nuevos != 0);
+    }
+  } while (fallida <= desenlace.llamadas);
+  EXPECT_TRUE(desenlace.hecho);
+  EXPECT_GT(fallida, 50);
+}
+
+void Sistema::comprobar_libros() {
+  std::map<std::string, Importe> sumas;
+  std::set<std::string> numeros;
+  for (const auto& movimiento : movimientos()) {
+    const Importe importe = movimiento.importe_movimiento.valor();
+    sumas[std::string(bytes_de(movimiento.cuenta))] +=
+        movimiento.tipo_movimiento == "01" ? importe : -importe;
+    const auto& numero = movimiento.num_operacion_caja;
+    EXPECT_TRUE(numero.es_cero() || numeros.emplace(numero).second) << numero;
+  }
+  std::map<std::string, Importe> saldos;
+  for (const auto& cuenta : todos<RegCuentaZundaliver>("OZUNA02")) {
+    EXPECT_TRUE(saldos.emplace(bytes_de(cuenta.llave), cuenta.saldo_cuenta.valor()).second);
+  }
+  EXPECT_EQ(saldos, sumas);
+
+  std::set<std::string> numeros_de_trabajo;
+  for (const auto& copia : todos<RegRutaTextoSpool>("SPOLA03")) {
+    EXPECT_TRUE(numeros_de_trabajo.emplace(bytes_de(copia.llave)).second);
+  }
+
+  sqlite3* base = nullptr;
+  std::string informe;
+  sqlite3_open((raiz_ / "archivos.db").c_str(), &base);
+  const auto anotar = [](void* texto, int, char** columnas, char**) {
+    static_cast<std::string*>(texto)->append(columnas[0]);
+    return 0;
+  };
+  sqlite3_exec(base, "PRAGMA integrity_check", anotar, &informe, nullptr);
+  sqlite3_close(base);
+  EXPECT_EQ(informe, "ok");
+}
+
+TEST_F(Sistema, EightTellersAReportAndAPayrollShareAnEmptyInstallation) {
+  constexpr int kCajeros = 8;
+  constexpr int kOperaciones = 24;
+  constexpr int kReportes = 10;
+  activar_diario();
+  std::list<OtraEstacion> estaciones;
+  const auto abrir_estacion = [&](const std::function<void()>& trabajo) {
+    estaciones.emplace_back(*this, [&, puesto = estaciones.size()](const Enlace& prueba) {
+      ASSERT_TRUE(prueba.esperar());
+      sentarse(static_cast<int>(puesto));
+      trabajo();
+      EXPECT_THAT(errores_, IsEmpty());
+    });
+  };
+  for (int i = 0; i < kCajeros; ++i) abrir_estacion([&] { atender(kOperaciones); });
+  abrir_estacion([&] {
+    for (int i = 0; i < kReportes; ++i) llamar("OZUNR10", area_, Texto<1>{"X"}, Texto<1>{});
+  });
+  abrir_estacion([&] {
+    preparar_planilla(kLineasDePlanilla);
+    EXPECT_TRUE(ejecutar("OZUNT10A"));
+  });
+  for (const OtraEstacion& estacion : estaciones) estacion.avisar();
+  for (OtraEstacion& estacion : estaciones) EXPECT_TRUE(estacion.terminar());
+
+  constexpr std::size_t kTotal = kCajeros * kOperaciones;
+  EXPECT_EQ(movimientos().size(), kTotal + kLineasDePlanilla);
+  EXPECT_EQ(leer_ruta(ruta_de("OPERA04")).size(), kTotal);
+  EXPECT_EQ(leer_ruta(ruta_de("OZUNA10")).size(), 3 * kTotal);
+  EXPECT_EQ(trabajos().size(), kReportes + 1U);
+  comprobar_libros();
+}
+
+TEST_F(Sistema, AStationKilledWhilePostingLeavesWholeOperations) {
+  activar_diario();
+  for (int ronda = 0; ronda < 20; ++ronda) {
+    sentarse(2 * ronda);
+    matar_durante([&] { atender(3); });
+    sentarse(2 * ronda + 1);
+    atender(1);
+    comprobar_libros();
+  }
+}
+
+TEST_F(Sistema, APayrollWhoseStationIsKilledIsThereWholeOrNotAtAll) {
+  activar_diario();
+  preparar_planilla(kLineasDePlanilla);
+  for (int ronda = 0; ronda < 10; ++ronda) {
+    matar_durante([&] { ejecutar("OZUNT10A"); });
+    const std::size_t abonos = movimientos().size();
+    EXPECT_EQ(abonos % kLineasDePlanilla, 0U);
+    EXPECT_EQ(diario().size(), 2 * abonos);
+    ASSERT_TRUE(ejecutar("OZUNT10A"));
+    EXPECT_EQ(movimientos().size(), abonos + kLineasDePlanilla);
+    comprobar_libros();
+  }
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(Sistema, ARenumberingOrRebuildWhoseStationIsKilledLosesNoRecord) {
+  sentarse(1);
+  atender(40);
+  const auto detalles = leer_ruta(ruta_de("OZUNA10"));
+  const auto renumerar = [&](const char* de, const char* a) {
+    llamar("OZUNR25", area_, LlaveCuentaSocio{"0001", de}, Texto<8>{a});
+  };
+  for (int ronda = 0; ronda < 10; ++ronda) {
+    matar_durante([&] {
+      renumerar("00000001", "00000099");
+      renumerar("00000099", "00000001");
+    });
+    renumerar("00000099", "00000001");
+    EXPECT_EQ(movimientos().size(), 40U);
+    comprobar_libros();
+
+    matar_durante([&] { ejecutar("OZUNA10R"); });
+    EXPECT_EQ(leer_ruta(ruta_de("OZUNA10")), detalles);
+    EXPECT_TRUE(ejecutar("OZUNA10R"));
+    comprobar_libros();
+  }
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(Sistema, APostingTellsTheTruthWhicheverCallFails) {
+  activar_diario();
+  sentarse(1);
+  atender(1);
+  fallar_cada_llamada([&] { abrir_sesion(); }, [&] { return operar(0); }, 1);
+  comprobar_libros();
+}
+
+TEST_F(Sistema, APayrollTellsTheTruthWhicheverCallFails) {
+  activar_diario();
+  preparar_planilla(5);
+  ASSERT_TRUE(ejecutar("OZUNT10A"));
+  fallar_cada_llamada([] {}, [&] { return ejecutar("OZUNT10A"); }, 5);
+  comprobar_libros();
+}
+
+}  // namespace
+}  // namespace zun
