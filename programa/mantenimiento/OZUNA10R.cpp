@@ -86,6 +86,8 @@ class Ozuna10r {
     Operacion lectura = Operacion::kLeerMayorOIgual;
     Estado estado = origen.operar(lectura);
     if (estado == Estado::kFinDeArchivo) return Copia::kSinRegistros;
+    // A file that cannot be searched at all is left as it is, and only the caller is told.
+    if (estado == Estado::kNoAbierto || estado == Estado::kLlaveInexistente) return Copia::kFallida;
     while (correcto(estado)) {
       if (!hecho(Operacion::kInsertar, destino.operar(Operacion::kInsertar))) {
         return Copia::kFallida;

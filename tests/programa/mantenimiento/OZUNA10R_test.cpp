@@ -70,6 +70,16 @@ TEST_F(Ozuna10r, QuietlyLeavesAnEmptyMissingOrUncataloguedFile) {
   EXPECT_FALSE(reconstruir());
 }
 
+TEST_F(Ozuna10r, EndsCancelledWithoutAMessageWhenTheFileCannotBeSearched) {
+  catalogar({.nombre_catalogo = "OZUNA10", .longitud_catalogo = 416});
+  for (const Estado estado : {Estado::kNoAbierto, Estado::kLlaveInexistente}) {
+    fallar_btrv("OZUNA10", Operacion::kLeerMayorOIgual, estado);
+    EXPECT_FALSE(reconstruir());
+    EXPECT_THAT(errores_, IsEmpty());
+    comprobar_que_nada_se_pierde();
+  }
+}
+
 TEST_F(Ozuna10r, RefusesADuplicateKeyAndAWrongRecordLength) {
   detalles_.push_back(detalle('\xFF').replace(415, 1, "2"));
   crear_antiguo(detalles_);
