@@ -43,24 +43,29 @@ class Oprer15 {
     }};
     // A missing file reads as empty.
     const Estado estado = trabajo_.abrir({}, nombre, Modo::kLectura, area_de(cargo_));
-    if (estado != Estado::kArchivoInexistente && !hecho(Operacion::kAbrir, estado)) return;
+    if (estado != Estado::kArchivoInexistente && !hecho(Operacion::kAbrir, estado)) {
+      return area.marcar_cancelacion();
+    }
     listado_.abrir(kReporte);
-    listar_cargos();
+    if (!listar_cargos()) area.marcar_cancelacion();
   }
 
  private:
-  void listar_cargos() {
+  /// False if the listing is cut short.
+  bool listar_cargos() {
     bloque_ = {};
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
-    if (fin_de_datos(estado) || !hecho(Operacion::kLeerMayorOIgual, estado)) return;
+    if (fin_de_datos(estado)) return true;
+    if (!hecho(Operacion::kLeerMayorOIgual, estado)) return false;
     do {
-      if (!entrar_en_bloque(cargo_.llave)) return;
+      if (!entrar_en_bloque(cargo_.llave)) return false;
       escribir_detalle();
       estado = trabajo_.operar(Operacion::kLeerSiguiente);
     } while (correcto(estado));
-    if (estado == Estado::kFinDeArchivo) return corte_grupo();
-    hecho(Operacion::kLeerSiguiente, estado);
+    if (estado != Estado::kFinDeArchivo) return hecho(Operacion::kLeerSiguiente, estado);
+    corte_grupo();
+    return true;
   }
 
   /// Starts a new block if the member is not of the current one. False if a table cannot be read.

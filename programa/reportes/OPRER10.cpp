@@ -42,8 +42,10 @@ class Oprer10 {
              tablas_.agencias, tablas_.descripciones);
     }};
     ReporteDeSaldos reporte{kPerfil, tablas_, trabajo_};
-    if (!seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion})) return;
-    reporte.listar(ind_orden_prevision == "X" ? Orden::kPorCodigo : Orden::kPorNombre);
+    const Orden orden = ind_orden_prevision == "X" ? Orden::kPorCodigo : Orden::kPorNombre;
+    if (!seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion}) || !reporte.listar(orden)) {
+      area.marcar_cancelacion();
+    }
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "COPYS/socios.h"
 #include "plataforma/caracteres.h"
 #include "plataforma/llamadas.h"
+#include "programa/reportes/recorrido.h"
 
 namespace zun {
 namespace {
@@ -35,21 +36,22 @@ class Oprer25 {
     }};
     // While the program stays loaded, page numbers run on from one report to the next.
     listado_.abrir(kReporte, listado_.pagina());
-    listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre});
+    const Acceso orden{.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre};
+    if (!listar_socios(orden)) area.marcar_cancelacion();
   }
 
  private:
-  /// From the session's agency to the end of the member master.
-  void listar_socios(Acceso orden) {
+  /// From the session's agency to the end of the member master. False if cut short.
+  bool listar_socios(Acceso orden) {
     const Texto<4>& agencia = marco_.area().cod_agencia;
-    RegCliente socio{.llave = {agencia, "00000000"}, .agencia_del_nombre = agencia};
-    for (Estado estado = socios_.leer_desde(socio, orden); correcto(estado);
-         estado = socios_.leer_siguiente(socio, orden)) {
-      if (!socio.activo()) continue;
+    const RegCliente primero{.llave = {agencia, "00000000"}, .agencia_del_nombre = agencia};
+    const auto imprimir = [this](const RegCliente& socio) {
+      if (!socio.activo()) return true;
       const auto linea = situacion_de(socio);
-      if (!linea) return;
-      listado_.escribir(Control::kSimple, *linea);
-    }
+      if (linea) listado_.escribir(Control::kSimple, *linea);
+      return linea.has_value();
+    };
+    return recorrer(socios_, primero, imprimir, orden);
   }
 
   /// None if an account could not be read.

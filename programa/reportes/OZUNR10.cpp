@@ -26,8 +26,8 @@ class Ozunr10 {
              tablas_.agencias, tablas_.descripciones);
     }};
     ReporteDeSaldos reporte{kPerfil, tablas_, trabajo_};
-    if (!seleccionar_cuentas(reporte)) return;
-    reporte.listar(ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo);
+    const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
+    if (!seleccionar_cuentas(reporte) || !reporte.listar(orden)) area.marcar_cancelacion();
   }
 
  private:

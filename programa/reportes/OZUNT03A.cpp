@@ -83,8 +83,10 @@ class Ozunt03a {
       cerrar(socios_, cuentas_, trabajo_, agencias_, monedas_);
     }};
     listado_.abrir(kReporte);
-    if (!seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte))) return;
-    imprimir_cuentas(ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo);
+    const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
+    if (!seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte)) || !imprimir_cuentas(orden)) {
+      area.marcar_cancelacion();
+    }
   }
 
  private:
@@ -101,8 +103,8 @@ class Ozunt03a {
         });
   }
 
-  /// A listing that is cut short lacks the footer of its last group.
-  void imprimir_cuentas(Orden orden) {
+  /// False if the listing is cut short: it then lacks the footer of its last group.
+  bool imprimir_cuentas(Orden orden) {
     grupo_ = {};
     const auto imprimir = [this](const RegTrabajoInactivas& cuenta) {
       if (cuenta.grupo != grupo_.llave && !cambiar_de_grupo(cuenta.grupo)) return false;
@@ -111,7 +113,9 @@ class Ozunt03a {
       listado_.escribir(Control::kSimple, detalle(cuenta));
       return true;
     };
-    if (trabajo_.releer(orden, imprimir)) totales_grupo();
+    if (!trabajo_.releer(orden, imprimir)) return false;
+    totales_grupo();
+    return true;
   }
 
   /// False if the agency master does not have the group's agency, or cannot be read.

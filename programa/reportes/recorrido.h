@@ -50,7 +50,14 @@ class ArchivoDeTrabajo {
 
   /// Hands `visitar` this run's lines, and tells whether it got them all.
   [[nodiscard]] bool releer(Orden orden, const auto& visitar) {
-    return !propio_ || recorrer(archivo_, Registro{}, visitar, {.llave = numero_de(orden)});
+    if (!propio_) return true;
+    // A file that has been lost reads as empty, which this one is not.
+    bool con_lineas = false;
+    const auto anotar = [&](const Registro& linea) {
+      con_lineas = true;
+      return visitar(linea);
+    };
+    return recorrer(archivo_, Registro{}, anotar, {.llave = numero_de(orden)}) && con_lineas;
   }
 
   /// Closes the file, and removes it if this run made it.

@@ -116,13 +116,15 @@ bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
 // The listing.
 
 template <class Bloque>
-void ReporteDeSaldos<Bloque>::listar(Orden orden) {
+bool ReporteDeSaldos<Bloque>::listar(Orden orden) {
   const AlSalir terminar{[this] { listado_.cerrar(); }};
   listado_.abrir({perfil_.programa, kTipoLetra, kAncho});
   listado_.cambiar_hora(hora_de_inicio_);
-  if (trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); })) {
-    totales_grupo();
+  if (!trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); })) {
+    return false;
   }
+  totales_grupo();
+  return true;
 }
 
 template <class Bloque>
