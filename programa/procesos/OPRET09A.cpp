@@ -69,10 +69,13 @@ class Opret09 {
   void leer_parametros_prevision(const Texto<4>& agencia) {
     fondo_ = {agencia, hoy().anio(), kMonedaNacional};
     RegParametroPrevision leido = fondo_;
-    if (correcto(fondos_.leer_desde(leido)) && leido.agencia_fondo == agencia &&
+    const Estado estado = fondos_.leer_desde(leido);
+    if (correcto(estado) && leido.agencia_fondo == agencia &&
         leido.anio_fondo == fondo_.anio_fondo) {
       fondo_ = leido;
     }
+    // The run goes on with the other agencies, but its caller must know that it has to be repeated.
+    if (!es_habitual(estado)) marco_.area().marcar_cancelacion();
   }
 
   /// One transaction, so that two runs cannot both find the account missing, and last year's is not

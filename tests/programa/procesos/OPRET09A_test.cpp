@@ -154,6 +154,16 @@ TEST_F(Opret09, AFailureEndsTheRunUnlistedAndCostsNobodyLastYearsAccount) {
   }
 }
 
+TEST_F(Opret09, PassesOverAnAgencyWhoseSettingsCannotBeReadAndSaysSo) {
+  fondo("0001", 2026, "000", 10);
+  fondo("0002", 2026, "000", 20);
+  socio("0001", 1);
+  socio("0002", 2);
+  fallar("OPREA01", Operacion::kLeerMayorOIgual, Estado::kBloqueado, /*tras=*/0, /*veces=*/1);
+  EXPECT_EQ(ejecutar(), "1");
+  EXPECT_THAT(cuentas(), ElementsAre("2 2026 000 20"));
+}
+
 TEST_F(Opret09, HavingNoMemberIsNoFailureButADamagedChargeIs) {
   EXPECT_EQ(ejecutar(), "0");
   EXPECT_THAT(trabajos(), IsEmpty());
