@@ -22,6 +22,7 @@ class Servidor {
   constexpr Servidor(std::string_view habitual, std::string_view alterno)
       : habitual_(habitual), alterno_(alterno) {}
 
+  std::string_view habitual() const { return habitual_; }
   std::string_view para(const AreaComun& area) const {
     return area.programa_origen == "FCoNT131" ? alterno_ : habitual_;
   }
@@ -91,6 +92,9 @@ class Archivo {
   void cerrar() { cerrar_con(0); }
   /// Closes and removes a work file.
   void cerrar_y_quitar() { cerrar_con(kLlaveDeBaja); }
+
+  /// The name under which the journal knows the file, whichever program serves it.
+  std::string_view nombre() const { return servidor_.habitual(); }
 
   /// Key area `I`, counted from 0, to fill before a read by its key.
   template <std::size_t I = 0>

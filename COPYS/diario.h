@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "COPYS/archivo.h"
 #include "COPYS/marco.h"
 #include "plataforma/campos.h"
+#include "plataforma/caracteres.h"
 #include "plataforma/estado.h"
 #include "plataforma/fecha.h"
 
@@ -40,6 +42,16 @@ class Diario {
 
   /// Journals an insert, update or delete that has just succeeded.
   void grabar_diario(Operacion cambio, std::string_view modulo, std::string_view imagen);
+
+  /// Makes a change through a file's program, which shows a failure, and journals it if it
+  /// succeeds.
+  template <Plano Registro, std::size_t... Areas>
+  Estado escribir(Archivo<Registro, Areas...>& archivo, Operacion cambio, Registro& registro) {
+    const Estado estado = archivo.operar(cambio, registro);
+    if (correcto(estado))
+      grabar_diario(cambio, en_mayusculas(archivo.nombre()), bytes_de(registro));
+    return estado;
+  }
 
   void cerrar();
 

@@ -141,8 +141,7 @@ class Ozunr28 {
     for (bool hay = recorrido.primero(); hay; hay = recorrido.siguiente()) {
       RegDetalleOperacion& detalle = recorrido.detalle();
       detalle.comprobante_detalle = num_comprobante;
-      if (!correcto(detalles_.actualizar(detalle))) return;
-      diario_.grabar_diario(Operacion::kActualizar, "OZUNA10", bytes_de(detalle));
+      if (!correcto(diario_.escribir(detalles_, Operacion::kActualizar, detalle))) return;
     }
   }
 

@@ -113,9 +113,7 @@ class Oprer08 {
     const Instante instante = ahora();
     cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
     cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
-    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
-    diario_.grabar_diario(escritura, "OPREA02", bytes_de(cuenta));
-    return true;
+    return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
   bool grabar_movimiento(const Solicitud& solicitud) {
@@ -123,13 +121,7 @@ class Oprer08 {
                                      solicitud.llave.anio_cuenta, solicitud.moneda.cod_moneda};
     auto movimiento = movimiento_de(marco_.area(), llave, solicitud.operacion, solicitud.tipo);
     movimiento.clase_movimiento = solicitud.tipo.clase_de_prevision();
-    return escribir(Operacion::kInsertar, movimiento);
-  }
-
-  bool escribir(Operacion escritura, RegMovimientoPrevision& movimiento) {
-    if (!correcto(movimientos_.operar(escritura, movimiento))) return false;
-    diario_.grabar_diario(escritura, "OPREA03", bytes_de(movimiento));
-    return true;
+    return correcto(diario_.escribir(movimientos_, Operacion::kInsertar, movimiento));
   }
 
   /// An operation is reversed only once. A reversal that finds nothing to reverse stands.
@@ -152,7 +144,7 @@ class Oprer08 {
     if (!correcto(estado)) return estado == Estado::kNoEncontrado;
     original.ind_activo_movimiento = "0";
     original.sello = SelloGrabacion::de(marco_.area(), ahora().fecha);
-    return escribir(Operacion::kActualizar, original);
+    return correcto(diario_.escribir(movimientos_, Operacion::kActualizar, original));
   }
 
   /// Looks among the account's movements of the process date.

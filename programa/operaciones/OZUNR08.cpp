@@ -79,9 +79,7 @@ class Ozunr08 {
     const Instante instante = ahora();
     cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
     cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
-    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
-    diario_.grabar_diario(escritura, "OZUNA02", bytes_de(cuenta));
-    return true;
+    return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
   bool grabar_movimiento(const Solicitud& solicitud) {

@@ -44,9 +44,7 @@ bool ControlDeCaja::actualizar_caja(const OperacionCaja& operacion, const TipoOp
                                .importe = operacion.importe_operacion,
                                .nombre_socio = cliente.nombre_socio,
                                .sello = sello()};
-  if (correcto(movimientos_.insertar(movimiento))) {
-    diario_.grabar_diario(Operacion::kInsertar, "FCTTA03", bytes_de(movimiento));
-  }
+  diario_.escribir(movimientos_, Operacion::kInsertar, movimiento);
   return true;
 }
 
@@ -60,9 +58,7 @@ void ControlDeCaja::consumir_sesion(RegCajaDia sesion) {
   sesion.ind_grabacion = "1";
   sesion.hora = ahora().hora;
   sesion.fecha = area.fecha_proceso;
-  if (correcto(sesiones_.actualizar(sesion))) {
-    diario_.grabar_diario(Operacion::kActualizar, "FCTTA04", bytes_de(sesion));
-  }
+  diario_.escribir(sesiones_, Operacion::kActualizar, sesion);
 }
 
 bool ControlDeCaja::enlazar_movimiento_caja(const OperacionCaja& operacion,
@@ -84,9 +80,7 @@ bool ControlDeCaja::enlazar_movimiento_caja(const OperacionCaja& operacion,
   movimiento.asiento = linea.referencia;
   movimiento.ceros_225 = 0;
   movimiento.sello = sello();
-  if (correcto(movimientos_.actualizar(movimiento))) {
-    diario_.grabar_diario(Operacion::kActualizar, "FCTTA03", bytes_de(movimiento));
-  }
+  diario_.escribir(movimientos_, Operacion::kActualizar, movimiento);
   return true;
 }
 

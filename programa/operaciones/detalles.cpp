@@ -105,9 +105,7 @@ void Detalles::crear_detalle_operacion(const OperacionCaja& operacion, const Tip
 }
 
 bool Detalles::grabar(RegDetalleOperacion& detalle) {
-  if (!correcto(detalles_.insertar(detalle))) return false;
-  diario_.grabar_diario(Operacion::kInsertar, "OZUNA10", bytes_de(detalle));
-  return true;
+  return correcto(diario_.escribir(detalles_, Operacion::kInsertar, detalle));
 }
 
 void Detalles::grabar_interfaz_contable(const TipoOperacion& tipo,
@@ -122,9 +120,7 @@ void Detalles::grabar_interfaz_contable(const TipoOperacion& tipo,
                                .archivo_detalle = "OZUNA10",
                                .llave_detalle = texto.llave,
                                .sello = texto.sello};
-  if (correcto(interfaz_.insertar(interfaz))) {
-    diario_.grabar_diario(Operacion::kInsertar, "FCONA165", bytes_de(interfaz));
-  }
+  diario_.escribir(interfaz_, Operacion::kInsertar, interfaz);
 }
 
 }  // namespace zun

@@ -8,8 +8,7 @@ namespace zun {
 
 /// Raises the counter of this key; one that is missing is created from `numerador`.
 template <class ArchivoNumerador, class Numerador>
-std::optional<std::int64_t> Numeracion::avanzar(ArchivoNumerador& archivo, std::string_view modulo,
-                                                Numerador numerador) {
+std::optional<std::int64_t> Numeracion::avanzar(ArchivoNumerador& archivo, Numerador numerador) {
   const auto escritura = escritura_tras(archivo.leer(numerador));
   const auto ultimo = numerador.contador.valor();
   if (!escritura || !ultimo) return std::nullopt;
@@ -20,8 +19,7 @@ std::optional<std::int64_t> Numeracion::avanzar(ArchivoNumerador& archivo, std::
   numerador.terminal = area.num_terminal;
   numerador.fecha = area.fecha_proceso;
   if constexpr (std::is_same_v<Numerador, RegNumeradorOperaciones>) numerador.hora = ahora().hora;
-  if (!correcto(archivo.operar(*escritura, numerador))) return std::nullopt;
-  diario_.grabar_diario(*escritura, modulo, bytes_de(numerador));
+  if (!correcto(diario_.escribir(archivo, *escritura, numerador))) return std::nullopt;
   return *ultimo + 1;
 }
 
@@ -31,12 +29,10 @@ bool Numeracion::numerar_operacion(OperacionCaja& operacion, const TipoOperacion
   const Texto<3>& oficina = operacion.cod_oficina_operacion;
   const auto numero =
       operacion.codigo_canal.entre({"M", "V"})
-          ? avanzar(de_operaciones_, "OPERA05",
-                    RegNumeradorOperaciones{agencia, oficina, fecha.anio()})
-          : avanzar(contable_, "FCONA06",
-                    RegNumeradorContable{agencia, oficina, unir("00", fecha.dia()),
-                                         tipo.cod_documento_tipo, "TRAMITACION CREDITOS",
-                                         "TRAMITACION", "S"});
+          ? avanzar(de_operaciones_, RegNumeradorOperaciones{agencia, oficina, fecha.anio()})
+          : avanzar(contable_, RegNumeradorContable{agencia, oficina, unir("00", fecha.dia()),
+                                                    tipo.cod_documento_tipo, "TRAMITACION CREDITOS",
+                                                    "TRAMITACION", "S"});
   operacion.num_operacion = numero.value_or(0);
   return numero.has_value();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "COPYS/archivo.h"
 #include "COPYS/diario.h"
@@ -51,8 +53,7 @@ class Numeracion {
 
  private:
   template <class ArchivoNumerador, class Numerador>
-  std::optional<std::int64_t> avanzar(ArchivoNumerador& archivo, std::string_view modulo,
-                                      Numerador numerador);
+  std::optional<std::int64_t> avanzar(ArchivoNumerador& archivo, Numerador numerador);
 
   Marco& marco_;
   Diario& diario_;

@@ -104,7 +104,9 @@ class Opret09 {
          estado = cuentas_.leer_siguiente(cuenta)) {
       if (cuenta.llave.anio_cuenta != anio_anterior) continue;
       if (!cuenta.saldo_cuenta.es_cero()) {
-        return correcto(grabar(Operacion::kBorrar, cuenta)) ? desenlace : Desenlace::kFallido;
+        return correcto(diario_.escribir(cuentas_, Operacion::kBorrar, cuenta))
+                   ? desenlace
+                   : Desenlace::kFallido;
       }
       desenlace = Desenlace::kOmitido;
     }
@@ -121,7 +123,7 @@ class Opret09 {
     cuenta.saldo_cuenta = ImporteEmpacado{fondo_.cuota_anual_fondo.valor()};
     cuenta.fecha_vencimiento_cuota = fecha_vencimiento_cuota();
     cuenta.sello = SelloCuenta::de(marco_.area(), hoy(), ahora().hora);
-    estado = grabar(Operacion::kInsertar, cuenta);
+    estado = diario_.escribir(cuentas_, Operacion::kInsertar, cuenta);
     if (estado == Estado::kDuplicado) return Desenlace::kOmitido;
     return correcto(estado) ? Desenlace::kHecho : Desenlace::kFallido;
   }
@@ -129,12 +131,6 @@ class Opret09 {
   Fecha fecha_vencimiento_cuota() const {
     const Digitos<3>& plazo = fondo_.plazo_vencimiento_fondo;
     return plazo.es_cero() ? Fecha{} : sumar_dias(marco_.area(), hoy(), plazo).value_or(Fecha{});
-  }
-
-  Estado grabar(Operacion cambio, RegCuentaPrevision& cuenta) {
-    const Estado estado = cuentas_.operar(cambio, cuenta);
-    if (correcto(estado)) diario_.grabar_diario(cambio, "OPREA02", bytes_de(cuenta));
-    return estado;
   }
 
   bool anotar_cargo(const RegCliente& socio) {

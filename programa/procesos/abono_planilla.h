@@ -135,9 +135,7 @@ class AbonoPlanilla {
 
   bool grabar_cuenta(Operacion escritura, RegCuentaZundaliver& cuenta) {
     cuenta.sello = SelloCuenta::de(marco_.area(), marco_.area().fecha_proceso, ahora().hora);
-    if (!correcto(cuentas_.operar(escritura, cuenta))) return false;
-    diario_.grabar_diario(escritura, "OZUNA02", bytes_de(cuenta));
-    return true;
+    return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
   bool grabar_movimiento(const RegCuentaZundaliver& cuenta, Importe importe) {
