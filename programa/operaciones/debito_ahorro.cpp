@@ -50,21 +50,21 @@ bool DebitoAhorro::verificar_cuenta() {
 
 bool DebitoAhorro::dejar_pendiente(const OperacionCaja& operacion, const TipoOperacion& tipo) {
   const AreaComun& area = marco_.area();
-  RegAhorroPendiente pendiente{.clave = clave_,
-                               .fecha = area.fecha_proceso,
-                               .ind_ventanilla = tipo.ind_ventanilla,
-                               .num_operacion = operacion.num_operacion,
-                               .cod_caja = operacion.cod_caja,
-                               .cod_cajero = operacion.cod_cajero,
-                               .num_sesion_caja = operacion.num_sesion_caja,
-                               .importe = operacion.importe_operacion,
-                               .usuario = area.cod_usuario,
-                               .terminal = area.num_terminal,
-                               .fecha_grabacion = area.fecha_proceso};
+  pendiente_ = {.clave = clave_,
+                .fecha = area.fecha_proceso,
+                .ind_ventanilla = tipo.ind_ventanilla,
+                .num_operacion = operacion.num_operacion,
+                .cod_caja = operacion.cod_caja,
+                .cod_cajero = operacion.cod_cajero,
+                .num_sesion_caja = operacion.num_sesion_caja,
+                .importe = operacion.importe_operacion,
+                .usuario = area.cod_usuario,
+                .terminal = area.num_terminal,
+                .fecha_grabacion = area.fecha_proceso};
   if (tipo.cod_operacion.entre({kTipoDeposito, kTipoRetiro})) {
-    pendiente.cod_operacion = tipo.cod_operacion;
+    pendiente_.cod_operacion = tipo.cod_operacion;
   }
-  if (!correcto(pendientes_.insertar(pendiente))) return false;
+  if (!correcto(pendientes_.insertar(pendiente_))) return false;
   pendientes_.cerrar();
   return true;
 }
@@ -82,7 +82,9 @@ void DebitoAhorro::aplicar(OperacionCaja& operacion, TipoOperacion& tipo, const 
 }
 
 void DebitoAhorro::retirar_pendiente() {
-  auto pendiente = RegAhorroPendiente::inicio_de(clave_);
+  // The search starts at this operation's record: an earlier one is another station's, which its
+  // savings posting may not have read yet.
+  RegAhorroPendiente pendiente = pendiente_;
   if (!correcto(pendientes_.leer_desde(pendiente)) || !pendiente.es_de(clave_)) return;
   // Everything has been posted by now, and the file shows a failure itself.
   std::ignore = pendientes_.borrar(pendiente);

@@ -36,6 +36,7 @@ class DebitoAhorro {
   RegParametroAhorro parametro_{clave_.agencia, clave_.cuenta.segundo_producto,
                                 clave_.cuenta.moneda};
   RegProductoAhorro producto_{clave_.agencia, clave_.cuenta.segundo_producto};
+  RegAhorroPendiente pendiente_;
   ArchivoAhorroPendiente pendientes_{marco_, "OAHOA99"};
 };
 

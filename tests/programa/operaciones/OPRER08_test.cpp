@@ -204,6 +204,8 @@ TEST_F(Oprer08, HandsAPaymentToTheFundsSavingsAccount) {
   cargar("OAHOA02", RegCuentaAhorro{kAhorro});
   cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
   cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  const RegAhorroPendiente de_otra_estacion{.clave = kAhorro, .fecha = "20260305"};
+  cargar("OAHOA99", de_otra_estacion);
   area_.programa_invocador = "MENU";
   area_.nombre_proceso = "CIERRE AUTOMATICO";
   const TipoOperacion recibido = tipo_;
@@ -225,7 +227,7 @@ TEST_F(Oprer08, HandsAPaymentToTheFundsSavingsAccount) {
       ElementsAre(unir("000110120200000000557", "20260305", "01100", "000777",
                        "005ROSA                0000000009", "\0\0\0\0\0\x03\0\x0C"s, "00000000",
                        Texto<25>{}, "\0\0\0\x04\x2F\0\0\0\0\x7F"s, "\x02\x02\x60\x30\x5F")));
-  EXPECT_THAT(leer_ruta(ruta_de("OAHOA99")), IsEmpty());
+  EXPECT_THAT(leer_ruta(ruta_de("OAHOA99")), ElementsAre(bytes_de(de_otra_estacion)));
   EXPECT_EQ(todos<RegAsientoContable>("FCONA0V").at(0).referencia.cuenta_contable,
             CuentaContable{});
   EXPECT_TRUE(operacion_.importe_operacion.es_cero());
