@@ -97,10 +97,14 @@ void Reporte::abrir_copia() {
   copia_ = {};
   if (area.ind_copia_textos == "N") return;
   const std::string carpeta = area.en_unidad_de_textos(unir(R"(\ZOLM\TEXTOS\)", area.cod_usuario));
-  const std::string ruta = unir(carpeta, "\\", nombre_archivo_texto(area.titulo_opcion, ahora()));
   crear_carpeta(carpeta);
-  textos_.abrir(ruta);
-  copia_.ruta_texto = ruta;
+  // Two jobs of one title can start within a hundredth of a second; the later takes the next.
+  for (Instante instante = ahora();; instante.hora = instante.hora.siguiente()) {
+    const std::string ruta =
+        unir(carpeta, "\\", nombre_archivo_texto(area.titulo_opcion, instante));
+    copia_.ruta_texto = ruta;
+    if (textos_.abrir(ruta) != Estado::kArchivoExistente) return;
+  }
 }
 
 bool Reporte::localizar(ArchivoSpool& spool) {

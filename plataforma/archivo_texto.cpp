@@ -18,6 +18,7 @@ Estado abrir_en_disco(Descriptor& archivo, std::string_view texto, int opciones)
   const auto ruta = Ruta::de(texto);
   if (!ruta) return Estado::kRutaInvalida;
   Descriptor abierto(ruta->en_disco(), opciones);
+  if (!abierto && errno == EEXIST) return Estado::kArchivoExistente;
   if (!abierto) return errno == ENOENT ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
   archivo = std::move(abierto);
   return Estado::kCorrecto;
@@ -65,7 +66,7 @@ Estado LectorDeTexto::leer(std::span<char> registro) {
 Estado EscritorDeTexto::abrir(std::string_view ruta) {
   cerrar();
   estado_ = Estado::kCorrecto;
-  return abrir_en_disco(archivo_, ruta, O_WRONLY | O_CREAT | O_TRUNC);
+  return abrir_en_disco(archivo_, ruta, O_WRONLY | O_CREAT | O_EXCL);
 }
 
 Estado EscritorDeTexto::escribir(std::string_view linea) {

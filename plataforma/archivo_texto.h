@@ -36,7 +36,7 @@ class EscritorDeTexto : NoCopiable {
  public:
   ~EscritorDeTexto() { cerrar(); }
 
-  /// Creates or empties the file.
+  /// Creates the file. It never writes over one: that answers `kArchivoExistente`.
   Estado abrir(std::string_view ruta);
 
   /// Lines are written in blocks, so a failure may show only on a later line or the close.

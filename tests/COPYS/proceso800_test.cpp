@@ -191,6 +191,7 @@ TEST_F(MarcoDeReporte, DoesNotReplaceTheSpoolThatAnotherStationHasJustMade) {
 }
 
 TEST_F(MarcoDeReporte, ShowsEachFailureAndStillWritesTheTextCopy) {
+  Digitos<2> centesima = 25;  // The clock stands still, so each copy takes the next free name.
   struct Caso {
     const char* archivo;
     Operacion operacion;
@@ -211,8 +212,9 @@ TEST_F(MarcoDeReporte, ShowsEachFailureAndStillWritesTheTextCopy) {
     fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco);
     emitir(caso.errores[0]);
     EXPECT_EQ(std::exchange(errores_, {}), caso.errores);
-    EXPECT_EQ(leer_texto(R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_25)"),
+    EXPECT_EQ(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_)", centesima)),
               caso.errores[0] + "\r\n");
+    centesima.incrementar();
   }
   EXPECT_EQ(todos<RegCabeceraSpool>("SPOLA01").at(0).paginas.valor(), 0);
 }

@@ -64,13 +64,13 @@ TEST_F(Textos, AFileThatCannotBeReadIsNotAnEmptyOne) {
   EXPECT_EQ(lector.leer(linea), kErrorDeDisco);
 }
 
-TEST_F(Textos, WritingStartsAfreshAndDropsTrailingBlanks) {
-  escribir_texto(kRuta, "a longer text that was there before");
+TEST_F(Textos, WritingDropsTrailingBlanksAndReplacesNoFile) {
   EscritorDeTexto escritor;
   ASSERT_EQ(escritor.abrir(kRuta), kCorrecto);
   escritor.escribir(" A B  ");
   escritor.escribir("   ");
   EXPECT_EQ(escritor.cerrar(), kCorrecto);
+  EXPECT_EQ(escritor.abrir(kRuta), kArchivoExistente);
   EXPECT_EQ(leer_texto(kRuta), " A B\r\n\r\n");
 }
 
