@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "COPYS/archivo.h"
 #include "COPYS/prevision.h"
@@ -56,14 +57,6 @@ struct RegAhorroPendiente {
   Empacado<8> usuario;
   Empacado<8> terminal;
   Empacado<8> fecha_grabacion;
-
-  /// The key from which to scan an account's records.
-  static RegAhorroPendiente inicio_de(const ClaveCuentaAhorro& cuenta) {
-    auto inicio = relleno_de<RegAhorroPendiente>('0');
-    inicio.clave = cuenta;
-    return inicio;
-  }
-  bool es_de(const ClaveCuentaAhorro& cuenta) const { return bytes_de(clave) == bytes_de(cuenta); }
 };
 static_assert(sizeof(RegAhorroPendiente) == 129);
 static_assert(offsetof(RegAhorroPendiente, importe) == 73);
@@ -73,5 +66,25 @@ using ArchivoCuentasAhorro = Archivo<RegCuentaAhorro, 29, 12, 44, 24, 22, 21>;
 using ArchivoParametrosAhorro = Archivo<RegParametroAhorro, 10>;  ///< "OAHOA01"
 using ArchivoProductosAhorro = Archivo<RegProductoAhorro, 34>;    ///< "OAHOA50"
 using ArchivoAhorroPendiente = Archivo<RegAhorroPendiente>;       ///< "OAHOA99"
+
+/// Reads the pending record that this station left for an operation of the process date. Every
+/// station pays into the fund's one account, so those of others may be waiting beside it.
+inline std::optional<RegAhorroPendiente> leer_pendiente(ArchivoAhorroPendiente& pendientes,
+                                                        const AreaComun& area,
+                                                        const ClaveCuentaAhorro& cuenta,
+                                                        const Digitos<6>& num_operacion) {
+  const Empacado<8> terminal = area.num_terminal;
+  auto pendiente = relleno_de<RegAhorroPendiente>('0');
+  pendiente.clave = cuenta;
+  for (Estado estado = pendientes.leer_desde(pendiente);
+       correcto(estado) && bytes_de(pendiente.clave) == bytes_de(cuenta);
+       estado = pendientes.leer_siguiente(pendiente)) {
+    if (pendiente.fecha == area.fecha_proceso && pendiente.num_operacion == num_operacion &&
+        pendiente.terminal.valor() == terminal.valor()) {
+      return pendiente;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace zun

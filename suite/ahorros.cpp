@@ -15,17 +15,9 @@ class Oahor04 {
                 const RegCuentaAhorro& cuenta, SinUso, SinUso, SinUso) {
     const auto ejecucion = marco_.iniciar(area);
     const AlSalir terminar{[this] { cerrar(pendientes_, movimientos_); }};
-    auto pendiente = RegAhorroPendiente::inicio_de(cuenta.clave);
-    for (Estado estado = pendientes_.leer_desde(pendiente);
-         correcto(estado) && pendiente.es_de(cuenta.clave);
-         estado = pendientes_.leer_siguiente(pendiente)) {
-      if (pendiente.fecha == area.fecha_proceso &&
-          pendiente.num_operacion == operacion.num_operacion) {
-        // The file shows a failure itself; a posting has no way to answer.
-        std::ignore = movimientos_.insertar(pendiente);
-        return;
-      }
-    }
+    auto pendiente = leer_pendiente(pendientes_, area, cuenta.clave, operacion.num_operacion);
+    // The file shows a failure itself; a posting has no way to answer.
+    if (pendiente) std::ignore = movimientos_.insertar(*pendiente);
   }
 
  private:

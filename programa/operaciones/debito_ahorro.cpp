@@ -82,12 +82,9 @@ void DebitoAhorro::aplicar(OperacionCaja& operacion, TipoOperacion& tipo, const 
 }
 
 void DebitoAhorro::retirar_pendiente() {
-  // The search starts at this operation's record: an earlier one is another station's, which its
-  // savings posting may not have read yet.
-  RegAhorroPendiente pendiente = pendiente_;
-  if (!correcto(pendientes_.leer_desde(pendiente)) || !pendiente.es_de(clave_)) return;
+  auto pendiente = leer_pendiente(pendientes_, marco_.area(), clave_, pendiente_.num_operacion);
   // Everything has been posted by now, and the file shows a failure itself.
-  std::ignore = pendientes_.borrar(pendiente);
+  if (pendiente) std::ignore = pendientes_.borrar(*pendiente);
 }
 
 /// A record that is missing gets the message; any other failure has been shown by its file.

@@ -199,6 +199,23 @@ TEST_F(Oprer08, StaysPostedWhereverTheSavingsRoadStops) {
   EXPECT_THAT(leer_ruta(ruta_de("FCONA0V")), IsEmpty());
 }
 
+TEST_F(Oprer08, LeavesThePendingSavingsRecordOfAnotherStationAlone) {
+  fondo_.ind_debito_ahorro_fondo = "S";
+  cargar("OAHOA02", RegCuentaAhorro{kAhorro});
+  cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
+  cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  // It sorts first, and another office may give the same number.
+  const RegAhorroPendiente ajeno{.clave = kAhorro,
+                                 .fecha = area_.fecha_proceso,
+                                 .num_operacion = operacion_.num_operacion,
+                                 .importe = empacar(99'00),
+                                 .terminal = 8};
+  cargar("OAHOA99", ajeno);
+  ASSERT_TRUE(abonar());
+  EXPECT_THAT(leer_ruta(ruta_de("OAHOA99")), ElementsAre(bytes_de(ajeno)));
+  EXPECT_EQ(todos<RegAhorroPendiente>("OAHOA03").at(0).importe.valor(), centimos(30'00));
+}
+
 TEST_F(Oprer08, HandsAPaymentToTheFundsSavingsAccount) {
   fondo_.ind_debito_ahorro_fondo = "S";
   cargar("OAHOA02", RegCuentaAhorro{kAhorro});
