@@ -95,4 +95,9 @@ struct RegMovimiento {
 inline constexpr std::string_view kTipoDeposito = "01";
 inline constexpr std::string_view kTipoRetiro = "02";
 
+/// An amount as statements and movement reports show it: a withdrawal with its sign inverted.
+inline Importe importe_listado(const Digitos<2>& tipo_movimiento, const ImporteEmpacado& importe) {
+  return tipo_movimiento == kTipoRetiro ? -importe.valor() : importe.valor();
+}
+
 }  // namespace zun

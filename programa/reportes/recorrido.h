@@ -8,18 +8,23 @@
 
 namespace zun {
 
+/// What it means to a scan that its file, halfway, answers that it is not open.
+enum class SiSeCierra { kFalla, kTermina };
+
 /// Hands `visitar` the records from the key in `registro` on, for as long as they are `dentro`.
 /// False if a read fails or `visitar` answers false, which ends the scan there.
 template <Plano Registro, std::size_t... Areas>
 [[nodiscard]] bool recorrer_tramo(Archivo<Registro, Areas...>& archivo, Registro registro,
-                                  const auto& dentro, const auto& visitar, Acceso acceso = {}) {
+                                  const auto& dentro, const auto& visitar, Acceso acceso = {},
+                                  SiSeCierra si_se_cierra = SiSeCierra::kFalla) {
   Estado estado = archivo.leer_desde(registro, acceso);
   if (fin_de_datos(estado)) return true;
   for (; correcto(estado); estado = archivo.leer_siguiente(registro, acceso)) {
     if (!dentro(registro)) return true;
     if (!visitar(registro)) return false;
   }
-  return estado == Estado::kFinDeArchivo;
+  return si_se_cierra == SiSeCierra::kTermina ? fin_de_datos(estado)
+                                              : estado == Estado::kFinDeArchivo;
 }
 
 /// The same, up to the end of the file.
