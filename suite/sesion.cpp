@@ -13,9 +13,12 @@
 namespace zun::suite {
 namespace {
 
-/// File-access programs are named like OZUNA02, and leave the name blank on a get next.
+/// File-access programs are named like OZUNA02, and leave the name blank on a get next; the file
+/// creators end in R01.
 bool es_acceso_a_archivo(const Texto<20>& programa) {
-  return programa[0] == ' ' || (mayuscula(programa[4]) == 'A' && programa[7] == ' ');
+  if (programa[0] == ' ') return true;
+  const bool es_creador = programa[5] == '0' && programa[6] == '1';
+  return programa[7] == ' ' && (mayuscula(programa[4]) == 'A' || es_creador);
 }
 
 std::string sello(const Fecha& fecha, const Hora& hora) {

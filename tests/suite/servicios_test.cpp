@@ -47,7 +47,7 @@ TEST_F(Servicios, DisplaysWriteOneLineThatAPersonUnderstands) {
 }
 
 TEST_F(Servicios, TheRunLogKeepsApplicationProgramsOnly) {
-  for (const char* programa : {"OZUNA02", "Ozuna13", "", "OZUNA10R"}) {
+  for (const char* programa : {"OZUNA02", "Ozuna13", "", "Oprer01", "OZUNA10R"}) {
     Marco marco{programa};
     const auto ejecucion = marco.iniciar(area_);
   }
