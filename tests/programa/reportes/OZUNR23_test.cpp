@@ -268,7 +268,9 @@ TEST_F(Ozunr23, ASelectionThatFailsPrintsNothingAndLeavesNothing) {
                {"OCREA153", Operacion::kActualizar, Estado::kDiscoLleno}};
   for (const auto& caso : casos) {
     fallar(caso.archivo, caso.operacion, caso.estado);
+    area_.limpiar_cancelacion();
     listar();
+    EXPECT_TRUE(area_.cancelado()) << &caso - casos;
     EXPECT_THAT(trabajos(), IsEmpty()) << &caso - casos;
     EXPECT_FALSE(existe_archivo(kTrabajo)) << &caso - casos;
     sustituir(caso.archivo, nullptr);
@@ -289,7 +291,9 @@ TEST_F(Ozunr23, AWorkFileLostHalfwayNeverPassesForAWholeListing) {
       if (++veces != momento.second) return;
       EXPECT_EQ(quitar_archivo(kTrabajo), Estado::kCorrecto);
     });
+    area_.limpiar_cancelacion();
     listar();
+    EXPECT_TRUE(area_.cancelado()) << numero_de(momento.first);
     EXPECT_THAT(errores_, Contains(HasSubstr("OCREA153"))) << numero_de(momento.first);
     EXPECT_THAT(listado(), Not(Contains(HasSubstr("TOTAL")))) << numero_de(momento.first);
   }
