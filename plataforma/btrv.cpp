@@ -8,11 +8,9 @@
 
 namespace zun {
 
-Btrv Btrv::de_indexados() {
-  Btrv btrv;
-  btrv.entrada_ = "_INDEXADOS";
-  return btrv;
-}
+Btrv Btrv::de_indexados() { return Btrv{"_INDEXADOS"}; }
+
+Btrv Btrv::de_indexados_sin_espera() { return Btrv{"_SIN_ESPERA"}; }
 
 Estado Btrv::operar(Operacion operacion, BloquePosicion& bloque, void* datos, std::size_t longitud,
                     void* llave, int num_llave) const {

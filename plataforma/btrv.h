@@ -30,6 +30,10 @@ class Btrv {
   /// installation's folder when "_BTRV" is replaced.
   static Btrv de_indexados();
 
+  /// The same way in for a reader, which must never wait: while another station is writing, the
+  /// begin of a transaction answers `kBloqueado` at once.
+  static Btrv de_indexados_sin_espera();
+
   /// One call. A record manager that does not answer counts as a disk error.
   Estado operar(Operacion operacion, BloquePosicion& bloque, void* datos, std::size_t longitud,
                 void* llave, int num_llave) const;
@@ -45,6 +49,8 @@ class Btrv {
   Estado transaccion(Operacion operacion) const;
 
  private:
+  explicit Btrv(std::string_view entrada) : entrada_(entrada) {}
+
   std::string_view entrada_ = "_BTRV";
   ClienteBtrv* cliente_ = nullptr;
 };

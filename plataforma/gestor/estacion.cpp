@@ -218,8 +218,10 @@ Estado Estacion::volcar_todo() {
 
 // Transactions and the write turn.
 
-Estado Estacion::iniciar_transaccion() {
+Estado Estacion::iniciar_transaccion(Espera espera) {
   if (transaccion_) return Estado::kTransaccionAbierta;
+  const AlSalir reponer{[this, habitual = espera_] { espera_ = habitual; }};
+  if (espera == Espera::kNinguna) espera_ = {};
   // What was inserted before the transaction must outlive its abort.
   if (const Estado estado = volcar_todo(); !correcto(estado)) return estado;
   if (!empezar(true)) return Estado::kBloqueado;

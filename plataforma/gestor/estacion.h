@@ -24,6 +24,9 @@ namespace zun::gestor {
 /// with arbitrary bytes holds none that is open.
 using Ficha = std::uint64_t;
 
+/// How long to wait for the write turn.
+enum class Espera { kHabitual, kNinguna };
+
 struct Apertura {
   Archivo archivo;
   Modo modo = Modo::kNormal;
@@ -55,7 +58,7 @@ class Estacion {
   Estado actualizar(Apertura& apertura, std::size_t llave, std::string_view datos);
   Estado borrar(Apertura& apertura);
 
-  Estado iniciar_transaccion();
+  Estado iniciar_transaccion(Espera espera);
   Estado terminar_transaccion();
   Estado abortar_transaccion();
 

@@ -65,8 +65,9 @@ bool es_inicio(Operacion operacion) {
 /// One call of "_BTRV". A caller may pass NULL for what its operation does not use.
 class Peticion {
  public:
-  explicit Peticion(Argumentos argumentos)
-      : operacion_(static_cast<Operacion>(argumento<Binario16>(argumentos, 0).valor())),
+  Peticion(Argumentos argumentos, Espera espera)
+      : espera_(espera),
+        operacion_(static_cast<Operacion>(argumento<Binario16>(argumentos, 0).valor())),
         bloque_(static_cast<Binario<Ficha>*>(argumentos[2])),
         datos_(static_cast<char*>(argumentos[3])),
         longitud_(static_cast<Binario16*>(argumentos[4])),
@@ -74,7 +75,7 @@ class Peticion {
         num_llave_(argumentos[6] == nullptr ? 0 : argumento<Binario16>(argumentos, 6).valor()) {}
 
   Estado operator()(Estacion& estacion) const {
-    if (es_inicio(operacion_)) return estacion.iniciar_transaccion();
+    if (es_inicio(operacion_)) return estacion.iniciar_transaccion(espera_);
     switch (operacion_) {
       case Operacion::kAbrir:
         return abrir(estacion);
@@ -159,6 +160,7 @@ class Peticion {
                                               : estacion.actualizar(apertura, llave, datos());
   }
 
+  Espera espera_;
   Operacion operacion_;
   Binario<Ficha>* bloque_;
   char* datos_;
@@ -169,17 +171,23 @@ class Peticion {
 
 class Entrada {
  public:
+  explicit Entrada(Espera espera) : espera_(espera) {}
+
   /// The two client arguments of the long form are ignored: a station is one client.
   int ejecutar(Argumentos argumentos) {
     if (argumentos.size() != 7 && argumentos.size() != 9) rechazar_argumentos(7, argumentos.size());
     auto& respuesta = argumento<Binario16>(argumentos, 1);
-    respuesta = numero_de(en_la_estacion(Peticion{argumentos}));
+    respuesta = numero_de(en_la_estacion(Peticion{argumentos, espera_}));
     return 0;
   }
+
+ private:
+  Espera espera_;
 };
 
-const Alta<Entrada> kAlta{"_BTRV"};
-const Alta<Entrada> kAltaDeIndexados{"_INDEXADOS"};
+const Alta<Entrada> kAlta{"_BTRV", Espera::kHabitual};
+const Alta<Entrada> kAltaDeIndexados{"_INDEXADOS", Espera::kHabitual};
+const Alta<Entrada> kAltaSinEspera{"_SIN_ESPERA", Espera::kNinguna};
 
 }  // namespace
 

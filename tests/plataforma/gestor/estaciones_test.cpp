@@ -83,6 +83,20 @@ TEST_F(VariasEstaciones, AWriterSleepsUntilItsWaitRunsOut) {
   EXPECT_EQ(uno_.insertar("C100"), kCorrecto);
 }
 
+TEST_F(VariasEstaciones, ABeginThatMustNotWaitTakesTheTurnOnlyIfItIsFree) {
+  OtraEstacion otra = en_transaccion();
+  ASSERT_TRUE(otra.esperar());
+  const Btrv sin_espera = Btrv::de_indexados_sin_espera();
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(sin_espera.transaccion(kIniciarTransaccion), kBloqueado);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 30s);
+
+  otra.avisar();
+  ASSERT_TRUE(otra.terminar());
+  EXPECT_EQ(sin_espera.transaccion(kIniciarTransaccion), kCorrecto);
+  EXPECT_EQ(terminar(), kCorrecto);
+}
+
 TEST_F(VariasEstaciones, AKilledStationLeavesNothingAndBlocksNobody) {
   OtraEstacion otra = en_transaccion();
   ASSERT_TRUE(otra.esperar());
