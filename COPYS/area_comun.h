@@ -23,7 +23,7 @@ struct CabeceraInstitucion {
 /// The operator's session. The front end owns and fills it, and every program gets it first.
 struct AreaComun {
   Texto<4> cod_proceso_especial;  ///< "REIM" keeps OZUNA01 from removing its files.
-  Texto<1> ind_transaccion;       ///< "2": transactions are the caller's matter.
+  Texto<1> ind_transaccion;       ///< "2": a payroll's transaction is its caller's matter.
   Digitos<6> funcion_guardada;
   Texto<8> cod_oficina;
   Reservado<4> reservado_19;

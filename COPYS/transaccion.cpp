@@ -14,7 +14,6 @@ Estado llamar_transac(Marco& marco, Operacion operacion) {
 }
 
 Transaccion::Transaccion(Marco& marco) : marco_(marco) {
-  if (marco.area().ind_transaccion == "2") return;
   constexpr Operacion kInicio = Operacion::kIniciarTransaccionConcurrente;
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = llamar_transac(marco, kInicio);

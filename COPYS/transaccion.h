@@ -12,9 +12,8 @@ Estado llamar_transac(Marco& marco, Operacion operacion);
 
 /// Makes the writes of its scope one step: all are kept, by `confirmar`, or none.
 ///
-/// It ends or aborts only a transaction that it began. Where the caller has one open, or has
-/// asked for none with `ind_transaccion`, the writes go ahead and undoing them is the caller's
-/// matter. It shows a begin or an end that fails.
+/// It ends or aborts only a transaction that it began. Where the caller has one open, the writes
+/// join it and undoing them is the caller's matter. It shows a begin or an end that fails.
 class Transaccion : NoCopiable {
  public:
   explicit Transaccion(Marco& marco);

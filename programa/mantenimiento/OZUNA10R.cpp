@@ -31,7 +31,7 @@ class Ozuna10r {
 
  private:
   /// One transaction spans the copy and the swap: other writers wait, and a crash leaves the old
-  /// file. Nothing is safe without it, so it is begun whatever `ind_transaccion` says.
+  /// file.
   bool reorganizar_archivo() {
     if (!lugar_.es_de_longitud(sizeof(detalle_))) {
       return hecho(Operacion::kAbrir, Estado::kLongitudErronea);

@@ -144,21 +144,13 @@ bool Traslado::mover(const Transaccion& transaccion) {
   if (!hecho(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return false;
   const std::string original = registro_;
   std::ranges::copy(bytes_de(destino_), registro_.begin());
-  const Estado alta = cambiar(Operacion::kInsertar);
-  if (correcto(alta)) return true;
-  // The record goes back before anything is shown: a display may wait for the operator.
-  const Estado reposicion = transaccion.es_propia() ? Estado::kCorrecto : reponer(original);
-  hecho(Operacion::kInsertar, alta);
-  hecho(Operacion::kInsertar, reposicion);
+  if (hecho(Operacion::kInsertar, cambiar(Operacion::kInsertar))) return true;
+  if (!transaccion.es_propia()) {
+    // The caller may still confirm its transaction, for the records that did move.
+    std::ranges::copy(original, registro_.begin());
+    hecho(Operacion::kInsertar, cambiar(Operacion::kInsertar));
+  }
   return false;
-}
-
-/// Undoes a delete that no abort will. It waits out other stations: this is the record's only copy.
-Estado Traslado::reponer(std::string_view original) {
-  std::ranges::copy(original, registro_.begin());
-  Estado estado = Estado::kBloqueado;
-  while (estado == Estado::kBloqueado) estado = cambiar(Operacion::kInsertar);
-  return estado;
 }
 
 }  // namespace zun

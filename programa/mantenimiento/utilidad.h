@@ -83,7 +83,6 @@ class Traslado final : public Utilidad {
  private:
   void tratar_registros() override;
   bool mover(const Transaccion& transaccion);
-  Estado reponer(std::string_view original);
 
   LlaveCuentaSocio destino_;
 };

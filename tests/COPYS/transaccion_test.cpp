@@ -47,12 +47,11 @@ TEST_F(TransaccionDePrograma, LeavesTheCallersTransactionToTheCaller) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
-TEST_F(TransaccionDePrograma, MakesNoCallWhenTheCallerAsksForNone) {
+TEST_F(TransaccionDePrograma, IsNotSwitchedOffWithThePayrollsTransaction) {
   area_.ind_transaccion = "2";
-  espiar("TRANSAC", [](Argumentos) { ADD_FAILURE(); });
   EXPECT_TRUE(intentar("A", true));
   intentar("B", false);
-  EXPECT_THAT(guardados(), ElementsAre("A", "B"));
+  EXPECT_THAT(guardados(), ElementsAre("A"));
 }
 
 TEST_F(TransaccionDePrograma, ShowsARefusedBeginOrEndAndKeepsNothing) {

@@ -213,13 +213,12 @@ TEST_F(Utilidades, KeepBothAccountsWhenTheNewNumberHasOne) {
 }
 
 TEST_F(Utilidades, KeepARecordUnderTheOldNumberWhenItsInsertIsRefused) {
-  for (const std::string_view transaccion : {"own", "none", "caller's"}) {
+  for (const std::string_view transaccion : {"own", "caller's"}) {
     SCOPED_TRACE(transaccion);
     activar_diario();
     crear_con("OZUNA11", "123");
     llenar("OZUNA11", {de(kNuevo, "OZUNA11", '2')});
     crear_con("OZUNA15", "1");
-    area_.ind_transaccion = transaccion == "none" ? "2" : "";
     if (transaccion == "caller's") Btrv{}.transaccion(Operacion::kIniciarTransaccion);
     EXPECT_FALSE(ejecutar("OZUNR25"));
     EXPECT_EQ(correcto(Btrv{}.transaccion(Operacion::kTerminarTransaccion)),
@@ -235,15 +234,6 @@ TEST_F(Utilidades, KeepARecordUnderTheOldNumberWhenItsInsertIsRefused) {
       EXPECT_EQ(std::ranges::count(imagenes(), imagen), transaccion == "own" ? 0 : 1);
     }
   }
-}
-
-TEST_F(Utilidades, WaitOutOtherStationsToPutARecordBack) {
-  area_.ind_transaccion = "2";
-  crear_con("OPREA02", "0");
-  fallar_btrv("OPREA02", Operacion::kInsertar, Estado::kBloqueado, 0, 3);
-  EXPECT_FALSE(ejecutar("OPRER31"));
-  EXPECT_THAT(errores_, ElementsAre("OPREA02 2 84"));
-  EXPECT_THAT(registros("OPREA02"), ElementsAre(de(kSocio, "OPREA02", '0')));
 }
 
 TEST_F(Utilidades, MoveNothingWhenTheTransactionFails) {
@@ -276,6 +266,7 @@ TEST_F(Utilidades, MoveARecordAsThePostingJustBeforeLeftIt) {
 }
 
 TEST_F(Utilidades, LoseNoRecordWhenTheStationDiesBetweenADeleteAndItsInsert) {
+  area_.ind_transaccion = "2";
   crear_con("OZUNA02", "12");
   OtraEstacion otra{
       *this, [&](const Enlace& enlace) {
