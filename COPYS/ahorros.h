@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 
 #include "COPYS/archivo.h"
 #include "COPYS/prevision.h"
@@ -67,24 +66,24 @@ using ArchivoParametrosAhorro = Archivo<RegParametroAhorro, 10>;  ///< "OAHOA01"
 using ArchivoProductosAhorro = Archivo<RegProductoAhorro, 34>;    ///< "OAHOA50"
 using ArchivoAhorroPendiente = Archivo<RegAhorroPendiente>;       ///< "OAHOA99"
 
-/// Reads the pending record that this station left for an operation of the process date. Every
-/// station pays into the fund's one account, so those of others may be waiting beside it.
-inline std::optional<RegAhorroPendiente> leer_pendiente(ArchivoAhorroPendiente& pendientes,
-                                                        const AreaComun& area,
-                                                        const ClaveCuentaAhorro& cuenta,
-                                                        const Digitos<6>& num_operacion) {
+/// Reads the pending record that this station left for the account and operation number that
+/// `pendiente` holds, on the process date. Every station pays into the fund's one account, so those
+/// of others may be waiting beside it.
+[[nodiscard]] inline Estado leer_pendiente(ArchivoAhorroPendiente& pendientes,
+                                           const AreaComun& area, RegAhorroPendiente& pendiente) {
   const Empacado<8> terminal = area.num_terminal;
-  auto pendiente = relleno_de<RegAhorroPendiente>('0');
-  pendiente.clave = cuenta;
-  for (Estado estado = pendientes.leer_desde(pendiente);
-       correcto(estado) && bytes_de(pendiente.clave) == bytes_de(cuenta);
-       estado = pendientes.leer_siguiente(pendiente)) {
-    if (pendiente.fecha == area.fecha_proceso && pendiente.num_operacion == num_operacion &&
-        pendiente.terminal.valor() == terminal.valor()) {
-      return pendiente;
+  auto leido = relleno_de<RegAhorroPendiente>('0');
+  leido.clave = pendiente.clave;
+  Estado estado = pendientes.leer_desde(leido);
+  for (; correcto(estado) && bytes_de(leido.clave) == bytes_de(pendiente.clave);
+       estado = pendientes.leer_siguiente(leido)) {
+    if (leido.fecha == area.fecha_proceso && leido.num_operacion == pendiente.num_operacion &&
+        leido.terminal.valor() == terminal.valor()) {
+      pendiente = leido;
+      return estado;
     }
   }
-  return std::nullopt;
+  return es_habitual(estado) ? Estado::kNoEncontrado : estado;
 }
 
 }  // namespace zun

@@ -1,6 +1,7 @@
 // The system clock, in local time.
 #pragma once
 
+#include <compare>
 #include <optional>
 
 #include "plataforma/fecha.h"
@@ -10,6 +11,8 @@ namespace zun {
 struct Instante {
   Fecha fecha;
   Hora hora;
+
+  auto operator<=>(const Instante&) const = default;
 };
 
 Instante ahora();

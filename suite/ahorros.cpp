@@ -1,8 +1,6 @@
 // The savings posting: it keeps the operation's pending record as a movement, in "OAHOA03".
 #include "COPYS/ahorros.h"
 
-#include <tuple>
-
 #include "COPYS/operacion.h"
 
 namespace zun::suite {
@@ -15,9 +13,11 @@ class Oahor04 {
                 const RegCuentaAhorro& cuenta, SinUso, SinUso, SinUso) {
     const auto ejecucion = marco_.iniciar(area);
     const AlSalir terminar{[this] { cerrar(pendientes_, movimientos_); }};
-    auto pendiente = leer_pendiente(pendientes_, area, cuenta.clave, operacion.num_operacion);
-    // The file shows a failure itself; a posting has no way to answer.
-    if (pendiente) std::ignore = movimientos_.insertar(*pendiente);
+    RegAhorroPendiente pendiente{.clave = cuenta.clave, .num_operacion = operacion.num_operacion};
+    if (!correcto(leer_pendiente(pendientes_, area, pendiente)) ||
+        !correcto(movimientos_.insertar(pendiente))) {
+      area.marcar_cancelacion();
+    }
   }
 
  private:

@@ -13,18 +13,21 @@ struct Sconr999 {
   }
 };
 
-/// Makes one call of the program that keeps the lines. The line is the second argument, and that
-/// program's name the last. It shows a failure itself; a posting has no way to answer.
+/// Makes one call of the program that keeps the lines, and cancels the posting if it fails. The
+/// line is the second argument, and that program's name the last.
 template <Operacion Funcion>
 struct SobreElAsiento {
   void ejecutar(Argumentos argumentos) {
     constexpr std::size_t kArgumentos = 16;
     if (argumentos.size() != kArgumentos) rechazar_argumentos(kArgumentos, argumentos.size());
+    auto& area = argumento<AreaComun>(argumentos, 0);
     Texto<74> sin_uso;
-    llamar(argumento<Texto<8>>(argumentos, kArgumentos - 1), argumento<AreaComun>(argumentos, 0),
-           CodFuncion{numero_de(Funcion)}, argumento<RegAsientoContable>(argumentos, 1), sin_uso,
-           sin_uso, sin_uso, sin_uso, sin_uso, sin_uso, sin_uso, CodRetorno{}, NumLlave{},
-           IndAcceso{});
+    CodRetorno retorno = numero_de(Estado::kErrorDeDisco);
+    llamar(argumento<Texto<8>>(argumentos, kArgumentos - 1), area, CodFuncion{numero_de(Funcion)},
+           argumento<RegAsientoContable>(argumentos, 1), sin_uso, sin_uso, sin_uso, sin_uso,
+           sin_uso, sin_uso, sin_uso, retorno, NumLlave{}, IndAcceso{});
+    // A close has no answer.
+    if (Funcion != Operacion::kCerrar && !correcto(estado_en(retorno))) area.marcar_cancelacion();
   }
 };
 
@@ -40,7 +43,7 @@ struct Fconr120 {
 const Alta<Sconr999> kSconr999{"SCONR999"};
 const Alta<Fconr120> kFconr120{"FCONR120"};
 const Alta<SobreElAsiento<Operacion::kInsertar>> kFconr04{"FCONR04"};
-// The last call of every posting: the close puts its lines on disk.
+// The last call of every posting closes the file.
 const Alta<SobreElAsiento<Operacion::kCerrar>> kFconr96{"FCONR96"};
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Posts a teller operation to a welfare account, and hands it to savings and accounting.
+#include <vector>
+
 #include "COPYS/diario.h"
 #include "COPYS/prevision.h"
 #include "COPYS/servicios.h"
@@ -35,13 +37,7 @@ struct Solicitud {
   bool es_extorno() const { return tipo.cod_operacion == kTipoRetiro; }
 };
 
-/// Whether a movement of the day is the one that a reversal names. A reversal may carry the number
-/// of the operation that it cancels, and must not be taken for that operation.
-bool es_el_original(const RegMovimientoPrevision& movimiento, const OperacionCaja& extorno) {
-  return movimiento.num_operacion_caja == extorno.num_operacion_extorno &&
-         (movimiento.tipo_movimiento != kTipoRetiro ||
-          movimiento.num_operacion_caja != extorno.num_operacion);
-}
+enum class Extornos { kExcluidos, kIncluidos };
 
 class Oprer08 {
  public:
@@ -63,15 +59,17 @@ class Oprer08 {
     leer_tipo(solicitud);
     // Of the caller's area only the key counts, and it never shows a balance that was not kept.
     RegCuentaPrevision en_curso{solicitud.llave};
-    mensaje_.reset();
+    const OperacionCaja recibida = operacion;
+    mensajes_.clear();
     abonada = abonar(solicitud, en_curso);
-    if (mensaje_) mostrar_mensaje(area, *mensaje_);
-    if (!abonada) return area.marcar_cancelacion();
-    cuenta = en_curso;
-
-    if (tipo.cod_modulo != kModuloPropio || tipo.ind_contabiliza == "N") return;
-    if (fondo.ind_debito_ahorro_fondo == "S") return aplicar_cuenta_ahorros(solicitud);
-    contabilizar(solicitud, fondo.referencia_fondo);
+    for (const int mensaje : mensajes_) mostrar_mensaje(area, mensaje);
+    if (abonada) {
+      cuenta = en_curso;
+    } else {
+      // The savings road clears the amounts: entered again like that, it would post nothing.
+      operacion = recibida;
+      area.marcar_cancelacion();
+    }
   }
 
  private:
@@ -84,8 +82,8 @@ class Oprer08 {
     tipo = tipos_.consultar(tipo);
   }
 
-  /// Balance, movement and reversal mark are kept together or not at all. Every refusal comes
-  /// before the first write, so it leaves nothing also where there is no transaction to undo it.
+  /// Balance, movement, reversal mark, savings and accounting are kept together or not at all.
+  /// Every refusal comes before the first write, so it leaves nothing in a caller's transaction.
   bool abonar(const Solicitud& solicitud, RegCuentaPrevision& cuenta) {
     // The balance is what the member owes, so a payment lowers it.
     const Importe importe = solicitud.operacion.importe_operacion.valor();
@@ -99,7 +97,7 @@ class Oprer08 {
     const Operacion escritura = correcto(lectura) ? Operacion::kActualizar : Operacion::kInsertar;
     return cuenta.saldo_cuenta.sumar(efecto) && fijar_cobertura(solicitud, cuenta) &&
            admitir_extorno(solicitud) && grabar_cuenta(escritura, cuenta) &&
-           grabar_movimiento(solicitud) && extornar_movimiento(solicitud) &&
+           grabar_movimiento(solicitud) && extornar_movimiento(solicitud) && entregar(solicitud) &&
            transaccion.confirmar();
   }
 
@@ -131,7 +129,7 @@ class Oprer08 {
     const Estado estado = buscar_original(solicitud, original);
     if (!correcto(estado)) return estado == Estado::kNoEncontrado;
     if (original.ind_activo_movimiento != "0") return true;
-    mensaje_ = kMensajeYaExtornada;
+    mensajes_.push_back(kMensajeYaExtornada);
     return false;
   }
 
@@ -140,15 +138,27 @@ class Oprer08 {
     if (!solicitud.es_extorno()) return true;
     RegMovimientoPrevision original;
     const Estado estado = buscar_original(solicitud, original);
-    if (estado == Estado::kNoEncontrado) mensaje_ = kMensajeSinOriginal;
+    if (estado == Estado::kNoEncontrado) mensajes_.push_back(kMensajeSinOriginal);
     if (!correcto(estado)) return estado == Estado::kNoEncontrado;
     original.ind_activo_movimiento = "0";
     original.sello = SelloGrabacion::de(marco_.area(), ahora().fecha);
     return correcto(diario_.escribir(movimientos_, Operacion::kActualizar, original));
   }
 
-  /// Looks among the account's movements of the process date.
+  /// A reversal may carry the number of the operation that it cancels, so it is taken for the
+  /// original only where no other movement has that number, and never under this reversal's own.
   Estado buscar_original(const Solicitud& solicitud, RegMovimientoPrevision& movimiento) {
+    const OperacionCaja& extorno = solicitud.operacion;
+    const Estado estado = buscar_movimiento(solicitud, Extornos::kExcluidos, movimiento);
+    if (estado != Estado::kNoEncontrado || extorno.num_operacion == extorno.num_operacion_extorno) {
+      return estado;
+    }
+    return buscar_movimiento(solicitud, Extornos::kIncluidos, movimiento);
+  }
+
+  /// Looks for the number that a reversal names among the account's movements of the process date.
+  Estado buscar_movimiento(const Solicitud& solicitud, Extornos extornos,
+                           RegMovimientoPrevision& movimiento) {
     const Fecha& hoy = marco_.area().fecha_proceso;
     movimiento = {.cuenta = solicitud.llave, .fecha_movimiento = hoy};
     Estado estado = movimientos_.leer_desde(movimiento);
@@ -156,28 +166,39 @@ class Oprer08 {
       if (movimiento.cuenta != solicitud.llave || movimiento.fecha_movimiento != hoy) {
         return Estado::kNoEncontrado;
       }
-      if (es_el_original(movimiento, solicitud.operacion)) return estado;
+      if (extornos == Extornos::kExcluidos && movimiento.tipo_movimiento == kTipoRetiro) continue;
+      if (movimiento.num_operacion_caja == solicitud.operacion.num_operacion_extorno) return estado;
     }
     return fin_de_datos(estado) ? Estado::kNoEncontrado : estado;
   }
 
-  /// A road that stops leaves the operation posted, and without its accounting.
-  void aplicar_cuenta_ahorros(const Solicitud& solicitud) {
-    DebitoAhorro debito{marco_, solicitud.fondo};
-    if (!debito.verificar_cuenta() ||
-        !debito.dejar_pendiente(solicitud.operacion, solicitud.tipo_recibido)) {
-      return;
-    }
-    debito.aplicar(solicitud.operacion, solicitud.tipo, solicitud.cliente.llave.socio,
-                   solicitud.moneda);
-    solicitud.tipo = solicitud.tipo_recibido;
-    // The accounting posting may tell the savings road by this name.
-    marco_.area().nombre_programa_actual = "Ocrer288";
-    contabilizar(solicitud, CuentaContable{});
-    debito.retirar_pendiente();
+  /// Hands the operation to accounting, through the fund's savings account if it has one.
+  bool entregar(const Solicitud& solicitud) {
+    const TipoOperacion& tipo = solicitud.tipo;
+    if (tipo.cod_modulo != kModuloPropio || tipo.ind_contabiliza == "N") return true;
+    if (solicitud.fondo.ind_debito_ahorro_fondo == "S") return aplicar_cuenta_ahorros(solicitud);
+    return contabilizar(solicitud, solicitud.fondo.referencia_fondo);
   }
 
-  void contabilizar(const Solicitud& solicitud, const CuentaContable& cuenta_contable) {
+  /// A road that stops with a message leaves the operation posted, and without its accounting.
+  bool aplicar_cuenta_ahorros(const Solicitud& solicitud) {
+    DebitoAhorro debito{marco_, solicitud.fondo};
+    if (!debito.verificar_cuenta()) {
+      const auto objecion = debito.objecion();
+      if (objecion) mensajes_.push_back(*objecion);
+      return objecion.has_value();
+    }
+    if (!debito.dejar_pendiente(solicitud.operacion, solicitud.tipo_recibido)) return false;
+    const bool aplicado = debito.aplicar(solicitud.operacion, solicitud.tipo,
+                                         solicitud.cliente.llave.socio, solicitud.moneda);
+    solicitud.tipo = solicitud.tipo_recibido;
+    if (!aplicado) return false;
+    // The accounting posting may tell the savings road by this name.
+    marco_.area().nombre_programa_actual = "Ocrer288";
+    return contabilizar(solicitud, CuentaContable{}) && debito.retirar_pendiente();
+  }
+
+  bool contabilizar(const Solicitud& solicitud, const CuentaContable& cuenta_contable) {
     AreaComun& area = marco_.area();
     OperacionCaja& operacion = solicitud.operacion;
     const TipoOperacion& tipo = solicitud.tipo;
@@ -186,13 +207,14 @@ class Oprer08 {
                           kCuentaDelTipo, tipo.ind_ventanilla, solicitud.cabecera};
     datos.asiento.auxiliar = solicitud.cliente.llave.socio;
     datos.asiento.referencia.cuenta_contable = cuenta_contable;
-    contabilizar_operacion("FCONR04", area, operacion, tipo, datos);
+    const bool asentada = contabilizar_operacion("FCONR04", area, operacion, tipo, datos);
     area.nombre_programa_actual = "OPRER08";
+    if (!asentada) return false;
 
     aplicar_cierre_automatico(area, operacion);
     datos.ind_movimiento_caja = operacion.ind_movimiento_caja;
     datos.cabecera = area.cabecera_institucion;
-    contabilizar_operacion("FCONR96", area, operacion, tipo, datos);
+    return contabilizar_operacion("FCONR96", area, operacion, tipo, datos);
   }
 
   Marco marco_{"OPRER08"};
@@ -200,8 +222,8 @@ class Oprer08 {
   Archivo<TipoOperacion, 29, 29> tipos_{marco_, "OPERA01", Modo::kLectura};
   ArchivoCuentasPrevision cuentas_{marco_, "OPREA02"};
   ArchivoMovimientosPrevision movimientos_{marco_, "Oprea03"};
-  /// Shown once the transaction is over, so that no station waits while the operator reads it.
-  std::optional<int> mensaje_;
+  /// Shown once the transaction is over, so that no station waits while the operator reads them.
+  std::vector<int> mensajes_;
 };
 
 const Alta<Oprer08> kAlta{"OPRER08"};

@@ -4,8 +4,10 @@
 #include "COPYS/diario.h"
 #include "COPYS/socios.h"
 #include "COPYS/tablas.h"
+#include "COPYS/transaccion.h"
 #include "COPYS/zundaliver.h"
 #include "plataforma/llamadas.h"
+#include "plataforma/reloj.h"
 #include "programa/operaciones/abono.h"
 #include "programa/operaciones/control_de_caja.h"
 #include "programa/operaciones/detalles.h"
@@ -24,30 +26,40 @@ class Ozunr06 {
       diario_.cerrar();
     }};
     const std::tuple puesto{operacion.cod_caja, operacion.cod_cajero, numero_de_sesion(operacion)};
+    const Instante inicio = ahora();
 
-    const LlaveCuenta llave{tipo.cod_agencia_tipo, cliente.llave.socio, moneda.cod_moneda};
-    const auto parametro = parametros_.consultar({tipo.cod_agencia_tipo, moneda.cod_moneda});
-    RegCuentaZundaliver cuenta{llave};
-    if (!admitir(operacion, tipo, cuenta)) return area.marcar_cancelacion();
-    cerrar_archivos();
-    if (mueve_caja(operacion) && !caja_.actualizar_caja(operacion, tipo, cliente)) {
-      return area.marcar_cancelacion();
-    }
-
-    llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, parametro, cuenta, moneda);
-    if (area.cancelado()) return;
+    if (!abonar(operacion, tipo, cliente, moneda)) return area.marcar_cancelacion();
     // The operation is posted: no failure from here on may make it look refused, or the teller
     // would enter it again. Only the money-laundering control can still raise the flag.
-    llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
     llamar_y_cancelar("OLAVR03r", area, operacion);
     if (area.cancelado()) return;
-    detalles_.crear_detalle_operacion(operacion, tipo, llave, texto);
+    const LlaveCuenta llave{tipo.cod_agencia_tipo, cliente.llave.socio, moneda.cod_moneda};
+    detalles_.crear_detalle_operacion({operacion, tipo, llave, inicio}, texto);
     std::tie(operacion.cod_caja, operacion.cod_cajero, operacion.num_sesion_caja) = puesto;
   }
 
  private:
-  /// The cash box moves before the posting and stays moved, so whatever is sure to refuse the
-  /// posting is looked for first.
+  /// Cash box, posting and register entry are kept together or not at all.
+  bool abonar(OperacionCaja& operacion, const TipoOperacion& tipo, const RegCliente& cliente,
+              const RegMoneda& moneda) {
+    AreaComun& area = marco_.area();
+    const auto parametro = parametros_.consultar({tipo.cod_agencia_tipo, moneda.cod_moneda});
+    RegCuentaZundaliver cuenta{{cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda}};
+
+    Transaccion transaccion{marco_};
+    if (!transaccion || !admitir(operacion, tipo, cuenta)) return false;
+    cerrar_archivos();
+    if (!caja_.actualizar_caja(operacion, tipo, cliente)) return false;
+    llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    if (area.cancelado()) return false;
+    llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    if (!area.cancelado() && transaccion.confirmar()) return true;
+    rechazar_abono(area, operacion, tipo);
+    return false;
+  }
+
+  /// The cash box moves before the posting, and in a transaction of the caller's stays moved, so
+  /// whatever is sure to refuse the posting is looked for first.
   bool admitir(OperacionCaja& operacion, const TipoOperacion& tipo, RegCuentaZundaliver& cuenta) {
     if (!escritura_tras(cuentas_.leer(cuenta))) return false;
     const Importe saldo = cuenta.saldo_cuenta.valor() + efecto_en_zundaliveras(operacion, tipo);
@@ -56,10 +68,6 @@ class Ozunr06 {
     if (!caja_.verificar_caja(operacion, tipo)) return false;
     operacion.num_sesion_caja = numero_de_sesion(operacion);
     return true;
-  }
-
-  static bool mueve_caja(const OperacionCaja& operacion) {
-    return operacion.ind_movimiento_caja == "1" && !numero_de_sesion(operacion).es_cero();
   }
 
   void cerrar_archivos() {

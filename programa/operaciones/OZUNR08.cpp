@@ -13,9 +13,6 @@
 namespace zun {
 namespace {
 
-/// The module whose operations are numbered and accounted for here.
-constexpr std::string_view kModuloPropio = "002";
-
 struct Solicitud {
   OperacionCaja& operacion;
   const TipoOperacion& tipo;
@@ -45,33 +42,26 @@ class Ozunr08 {
     // The caller's area never shows a balance that was not kept.
     RegCuentaZundaliver en_curso{solicitud.llave};
     abonada = abonar(solicitud, en_curso);
-    if (!abonada) return rechazar(solicitud);
+    if (!abonada) return rechazar_abono(area, operacion, tipo);
     cuenta = en_curso;
-    if (tipo.cod_modulo == kModuloPropio && tipo.ind_contabiliza != "N") contabilizar(solicitud);
   }
 
  private:
-  /// Number, balance and movement are kept together or not at all.
+  /// Number, balance, movement and accounting lines are kept together or not at all.
   bool abonar(const Solicitud& solicitud, RegCuentaZundaliver& cuenta) {
     Transaccion transaccion{marco_};
     if (!transaccion) return false;
     const auto escritura = escritura_tras(cuentas_.leer(cuenta));
     // The amount is tried on the balance first: a refusal then writes nothing, not even a number,
-    // also where there is no transaction to undo it.
+    // into a transaction of the caller's.
     return escritura &&
            cuenta.saldo_cuenta.sumar(efecto_en_zundaliveras(solicitud.operacion, solicitud.tipo)) &&
            numerar(solicitud) && grabar_cuenta(*escritura, cuenta) &&
-           grabar_movimiento(solicitud) && transaccion.confirmar();
-  }
-
-  void rechazar(const Solicitud& solicitud) {
-    // A number that was undone will be given to another operation.
-    if (solicitud.tipo.cod_modulo == kModuloPropio) solicitud.operacion.num_operacion = 0;
-    marco_.area().marcar_cancelacion();
+           grabar_movimiento(solicitud) && contabilizar(solicitud) && transaccion.confirmar();
   }
 
   bool numerar(const Solicitud& solicitud) {
-    return solicitud.tipo.cod_modulo != kModuloPropio ||
+    return !se_numera(solicitud.tipo) ||
            numeracion_.numerar_operacion(solicitud.operacion, solicitud.tipo);
   }
 
@@ -92,17 +82,18 @@ class Ozunr08 {
   }
 
   /// One line on the product's ledger account, and one on the other side.
-  void contabilizar(const Solicitud& solicitud) {
+  bool contabilizar(const Solicitud& solicitud) {
     const auto& [operacion, tipo, parametro, llave] = solicitud;
+    if (!se_contabiliza(tipo)) return true;
     Contabilizacion producto = preparar_asiento(
         solicitud, asignar_signo(tipo).entre({"03", "04"}) ? parametro.cuenta_contable_alterna
                                                            : parametro.cuenta_contable_principal);
-    entregar("FCONR04", solicitud, producto);
+    if (!entregar("FCONR04", solicitud, producto)) return false;
 
     Contabilizacion contrapartida = preparar_asiento(solicitud, leer_cuenta_cajero(solicitud));
     contrapartida.asiento.referencia.lado = tipo.ind_lado_contable == "1" ? "2" : "1";
-    entregar("FCONR04", solicitud, contrapartida);
-    entregar("FCONR96", solicitud, contrapartida);
+    return entregar("FCONR04", solicitud, contrapartida) &&
+           entregar("FCONR96", solicitud, contrapartida);
   }
 
   Contabilizacion preparar_asiento(const Solicitud& solicitud,
@@ -115,9 +106,10 @@ class Ozunr08 {
             operacion.ind_movimiento_caja, marco_.area().cabecera_institucion};
   }
 
-  void entregar(std::string_view programa, const Solicitud& solicitud, Contabilizacion& datos) {
+  bool entregar(std::string_view programa, const Solicitud& solicitud, Contabilizacion& datos) {
     aplicar_cierre_automatico(marco_.area(), solicitud.operacion);
-    contabilizar_operacion(programa, marco_.area(), solicitud.operacion, solicitud.tipo, datos);
+    return contabilizar_operacion(programa, marco_.area(), solicitud.operacion, solicitud.tipo,
+                                  datos);
   }
 
   /// The teller's ledger account, for a window operation. The file stays open: OZUNR06 closes it.

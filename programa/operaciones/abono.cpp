@@ -21,4 +21,15 @@ Importe efecto_en_zundaliveras(const OperacionCaja& operacion, const TipoOperaci
   return asignar_signo(tipo).entre({"01", "03"}) ? importe : -importe;
 }
 
+bool se_numera(const TipoOperacion& tipo) { return tipo.cod_modulo == "002"; }
+
+bool se_contabiliza(const TipoOperacion& tipo) {
+  return se_numera(tipo) && tipo.ind_contabiliza != "N";
+}
+
+void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo) {
+  if (se_numera(tipo)) operacion.num_operacion = 0;
+  area.marcar_cancelacion();
+}
+
 }  // namespace zun

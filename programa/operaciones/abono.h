@@ -19,6 +19,16 @@ Texto<2> tipo_de_movimiento(const TipoOperacion& tipo);
 /// What an operation adds to a contribution balance; negative for a debit.
 Importe efecto_en_zundaliveras(const OperacionCaja& operacion, const TipoOperacion& tipo);
 
+/// Whether the contribution posting gives the operation its number.
+bool se_numera(const TipoOperacion& tipo);
+
+/// Whether the contribution posting makes the operation's accounting lines.
+bool se_contabiliza(const TipoOperacion& tipo);
+
+/// Tells the caller that a contribution posting was not kept, and takes back the number that it may
+/// have drawn: another operation will get it.
+void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo);
+
 /// The movement of an operation on an account, timed and stamped now.
 template <class LlaveDeCuenta>
 RegMovimiento<LlaveDeCuenta> movimiento_de(const AreaComun& area, const LlaveDeCuenta& cuenta,

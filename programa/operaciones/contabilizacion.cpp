@@ -48,7 +48,7 @@ Texto<8> programa_de_asientos(const OperacionCaja& operacion) {
   return programa;
 }
 
-void contabilizar_operacion(std::string_view programa, AreaComun& area, OperacionCaja& operacion,
+bool contabilizar_operacion(std::string_view programa, AreaComun& area, OperacionCaja& operacion,
                             const TipoOperacion& tipo, Contabilizacion& contabilizacion) {
   Texto<8> asientos = programa_de_asientos(operacion);
   localizar_librerias();
@@ -58,6 +58,7 @@ void contabilizar_operacion(std::string_view programa, AreaComun& area, Operacio
                     cabecera, operacion.cod_caja, operacion.cod_cajero, ind_movimiento_caja,
                     operacion.num_sesion_caja, Digitos<4>{tipo.cod_contable_tipo}, Texto<4>{origen},
                     asientos);
+  return !area.cancelado();
 }
 
 }  // namespace zun

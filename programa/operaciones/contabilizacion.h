@@ -34,8 +34,9 @@ void aplicar_cierre_automatico(const AreaComun& area, OperacionCaja& operacion);
 /// The program that keeps the accounting lines of the operation's channel.
 Texto<8> programa_de_asientos(const OperacionCaja& operacion);
 
-/// Calls an accounting program, "FCONR04" or "FCONR96", and unloads it. It gives no answer.
-void contabilizar_operacion(std::string_view programa, AreaComun& area, OperacionCaja& operacion,
-                            const TipoOperacion& tipo, Contabilizacion& contabilizacion);
+/// Calls an accounting program, "FCONR04" or "FCONR96", and unloads it. False if it cancels.
+[[nodiscard]] bool contabilizar_operacion(std::string_view programa, AreaComun& area,
+                                          OperacionCaja& operacion, const TipoOperacion& tipo,
+                                          Contabilizacion& contabilizacion);
 
 }  // namespace zun

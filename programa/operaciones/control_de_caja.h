@@ -1,6 +1,8 @@
 // What a teller operation checks and changes in the cash-and-teller module.
 #pragma once
 
+#include <optional>
+
 #include "COPYS/diario.h"
 #include "COPYS/operacion.h"
 #include "COPYS/socios.h"
@@ -18,21 +20,21 @@ class ControlDeCaja {
   /// Whether the cash box and the teller exist, and the session is open.
   [[nodiscard]] bool verificar_caja(const OperacionCaja& operacion, const TipoOperacion& tipo);
 
-  /// Adds the amount to the teller's total, uses the session up and stores the cash movement.
-  /// False, with nothing written, if the total could not hold the amount. A file that is missing a
-  /// record, or fails, does not stop the operation.
+  /// Adds the amount to the teller's total, uses the session up and stores the cash movement. It
+  /// does nothing for an operation that moves no cash box, or whose teller is missing. False if a
+  /// file fails, or, with nothing written, if the total could not hold the amount.
   [[nodiscard]] bool actualizar_caja(const OperacionCaja& operacion, const TipoOperacion& tipo,
                                      const RegCliente& cliente);
 
-  /// Points the session's cash movement to this line, if the line is on the teller's ledger
-  /// account. True once that has been tried, so that no other line takes its place.
-  [[nodiscard]] bool enlazar_movimiento_caja(const OperacionCaja& operacion,
-                                             const RegAsientoContable& linea);
+  /// Points that cash movement to the first line that is on the teller's ledger account, and passes
+  /// over any other. False if a file fails.
+  [[nodiscard]] bool enlazar_movimiento_caja(const RegAsientoContable& linea);
 
   void cerrar() { zun::cerrar(cajas_, cajeros_, movimientos_, sesiones_); }
 
  private:
-  void consumir_sesion(RegCajaDia sesion);
+  bool consumir_sesion(RegCajaDia sesion);
+  Estado volver_a(const RegMovimientoCaja& propio);
   SelloCuenta sello() const;
 
   Marco& marco_;
@@ -41,6 +43,7 @@ class ControlDeCaja {
   ArchivoCajeros cajeros_{marco_, "FCTTA02"};
   ArchivoMovimientosCaja movimientos_{marco_, "FCTTA03"};
   ArchivoSesiones sesiones_{marco_, "FCTTA04"};
+  std::optional<RegMovimientoCaja> por_enlazar_;  ///< This operation's cash movement, as stored.
 };
 
 }  // namespace zun

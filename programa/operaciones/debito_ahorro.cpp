@@ -1,9 +1,7 @@
 #include "programa/operaciones/debito_ahorro.h"
 
-#include <tuple>
 #include <utility>
 
-#include "COPYS/servicios.h"
 #include "plataforma/llamadas.h"
 
 namespace zun {
@@ -69,7 +67,7 @@ bool DebitoAhorro::dejar_pendiente(const OperacionCaja& operacion, const TipoOpe
   return true;
 }
 
-void DebitoAhorro::aplicar(OperacionCaja& operacion, TipoOperacion& tipo, const Texto<8>& socio,
+bool DebitoAhorro::aplicar(OperacionCaja& operacion, TipoOperacion& tipo, const Texto<8>& socio,
                            const RegMoneda& moneda) {
   AreaComun& area = marco_.area();
   vaciar(operacion);
@@ -79,12 +77,13 @@ void DebitoAhorro::aplicar(OperacionCaja& operacion, TipoOperacion& tipo, const 
   llamar_y_cancelar("OAHOR04", area, operacion, tipo, parametro_, cuenta_, producto_, moneda,
                     Reservado<174>{});
   area.programa_invocador = invocador;
+  return !area.cancelado();
 }
 
-void DebitoAhorro::retirar_pendiente() {
-  auto pendiente = leer_pendiente(pendientes_, marco_.area(), clave_, pendiente_.num_operacion);
-  // Everything has been posted by now, and the file shows a failure itself.
-  if (pendiente) std::ignore = pendientes_.borrar(*pendiente);
+bool DebitoAhorro::retirar_pendiente() {
+  const Estado estado = leer_pendiente(pendientes_, marco_.area(), pendiente_);
+  // The savings posting may have taken it away itself.
+  return correcto(estado) ? correcto(pendientes_.borrar(pendiente_)) : no_hallado(estado);
 }
 
 /// A record that is missing gets the message; any other failure has been shown by its file.
@@ -93,7 +92,7 @@ bool DebitoAhorro::hallado(Estado lectura, int mensaje) {
 }
 
 bool DebitoAhorro::exigir(bool condicion, int mensaje) {
-  if (!condicion) mostrar_mensaje(marco_.area(), mensaje);
+  if (!condicion) objecion_ = mensaje;
   return condicion;
 }
 

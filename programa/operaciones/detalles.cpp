@@ -1,47 +1,13 @@
 #include "programa/operaciones/detalles.h"
 
 #include <bit>
-#include <utility>
+#include <tuple>
 
+#include "COPYS/transaccion.h"
 #include "plataforma/reloj.h"
-#include "programa/operaciones/contabilizacion.h"
 
 namespace zun {
 namespace {
-
-/// Reads the accounting lines of one operation. The currency comes before the operation in their
-/// key and a line may be in any, so the search runs from the lowest to the end of the file.
-class LineasContables {
- public:
-  LineasContables(Marco& marco, const OperacionCaja& operacion, const TipoOperacion& tipo)
-      : marco_(marco),
-        operacion_(operacion),
-        agencia_(tipo.cod_agencia_tipo),
-        buscada_(operacion_contable(marco.area(), operacion, tipo)) {}
-
-  /// False when there are no more, or the file fails.
-  bool avanzar() {
-    while (correcto(leer())) {
-      if (linea_.agencia == agencia_ && linea_.referencia.operacion == buscada_) return true;
-    }
-    return false;
-  }
-
-  const RegAsientoContable& actual() const { return linea_; }
-
- private:
-  Estado leer() {
-    ArchivoAsientos asientos{marco_, programa_de_asientos(operacion_), Modo::kLectura};
-    return asientos.operar(std::exchange(lectura_, Operacion::kLeerSiguiente), linea_);
-  }
-
-  Marco& marco_;
-  const OperacionCaja& operacion_;
-  Texto<4> agencia_;
-  OperacionContable buscada_;
-  Operacion lectura_ = Operacion::kLeerMayorOIgual;
-  RegAsientoContable linea_{agencia_, {kMonedaNacional, buscada_}};
-};
 
 /// A damaged amount must not turn into a figure.
 template <class Campo>
@@ -65,9 +31,9 @@ TextoDetalle cuerpo_de(const RegAsientoContable& linea) {
                     .fecha = linea.fecha.valor().value_or(0)});
 }
 
-RegDetalleOperacion detalle_de_texto(const AreaComun& area, const OperacionCaja& operacion,
-                                     const TipoOperacion& tipo, const LlaveCuenta& cuenta,
+RegDetalleOperacion detalle_de_texto(const AreaComun& area, const OperacionAbonada& abonada,
                                      const TextoDetalle& texto) {
+  const auto& [operacion, tipo, cuenta, inicio] = abonada;
   return {.llave = {.cuenta = cuenta,
                     .fecha_detalle = area.fecha_proceso,
                     .hora_detalle = ahora().hora,
@@ -86,29 +52,34 @@ RegDetalleOperacion detalle_de_texto(const AreaComun& area, const OperacionCaja&
 
 }  // namespace
 
-void Detalles::crear_detalle_operacion(const OperacionCaja& operacion, const TipoOperacion& tipo,
-                                       const LlaveCuenta& cuenta, const TextoDetalle& texto) {
-  LineasContables lineas{marco_, operacion, tipo};
-  if (!lineas.avanzar()) return;
-  auto detalle = detalle_de_texto(marco_.area(), operacion, tipo, cuenta, texto);
-  grabar(detalle);  // The lines are worth keeping without their text.
-  grabar_interfaz_contable(tipo, detalle);
+void Detalles::crear_detalle_operacion(const OperacionAbonada& abonada, const TextoDetalle& texto) {
+  if (abonada.operacion.importe_operacion.es_cero()) return;
+  LineasContables lineas{marco_, abonada};
+  if (!correcto(lineas.avanzar())) return;
+  Transaccion transaccion{marco_};
+  auto detalle = detalle_de_texto(marco_.area(), abonada, texto);
+  // A failure has been shown, and the operation stays posted without its details.
+  std::ignore = transaccion && grabar(detalle) && grabar_interfaz_contable(abonada.tipo, detalle) &&
+                grabar_lineas(lineas, detalle) && transaccion.confirmar();
+}
 
+bool Detalles::grabar_lineas(LineasContables& lineas, RegDetalleOperacion detalle) {
   detalle.llave.tipo_detalle = kDetalleDeAsiento;
   detalle.llave.secuencia_detalle = 0;
-  bool enlazado = false;
-  do {
-    enlazado = enlazado || caja_.enlazar_movimiento_caja(operacion, lineas.actual());
+  Estado estado = Estado::kCorrecto;
+  for (; correcto(estado); estado = lineas.avanzar()) {
     detalle.llave.secuencia_detalle.incrementar();
     detalle.cuerpo_detalle = cuerpo_de(lineas.actual());
-  } while (grabar(detalle) && lineas.avanzar());
+    if (!caja_.enlazar_movimiento_caja(lineas.actual()) || !grabar(detalle)) return false;
+  }
+  return fin_de_datos(estado);
 }
 
 bool Detalles::grabar(RegDetalleOperacion& detalle) {
   return correcto(diario_.escribir(detalles_, Operacion::kInsertar, detalle));
 }
 
-void Detalles::grabar_interfaz_contable(const TipoOperacion& tipo,
+bool Detalles::grabar_interfaz_contable(const TipoOperacion& tipo,
                                         const RegDetalleOperacion& texto) {
   RegInterfazContable interfaz{.agencia = tipo.cod_agencia_tipo,
                                .fecha = texto.llave.fecha_detalle,
@@ -120,7 +91,7 @@ void Detalles::grabar_interfaz_contable(const TipoOperacion& tipo,
                                .archivo_detalle = "OZUNA10",
                                .llave_detalle = texto.llave,
                                .sello = texto.sello};
-  diario_.escribir(interfaz_, Operacion::kInsertar, interfaz);
+  return correcto(diario_.escribir(interfaz_, Operacion::kInsertar, interfaz));
 }
 
 }  // namespace zun

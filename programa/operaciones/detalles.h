@@ -5,6 +5,7 @@
 #include "COPYS/diario.h"
 #include "COPYS/operacion.h"
 #include "programa/operaciones/control_de_caja.h"
+#include "programa/operaciones/lineas_contables.h"
 
 namespace zun {
 
@@ -14,16 +15,17 @@ class Detalles {
       : marco_(marco), diario_(diario), caja_(caja) {}
 
   /// Stores the teller's text, the interface record and a copy of each accounting line, and links
-  /// the cash movement to its line. An operation without accounting lines has no details.
-  void crear_detalle_operacion(const OperacionCaja& operacion, const TipoOperacion& tipo,
-                               const LlaveCuenta& cuenta, const TextoDetalle& texto);
+  /// the cash movement to its line: all of it, or nothing if a file fails. An operation without an
+  /// amount or without accounting lines has no details.
+  void crear_detalle_operacion(const OperacionAbonada& abonada, const TextoDetalle& texto);
 
   ArchivoDetalles& archivo() { return detalles_; }
   void cerrar_interfaz() { cerrar(interfaz_, numerador_); }
 
  private:
   bool grabar(RegDetalleOperacion& detalle);
-  void grabar_interfaz_contable(const TipoOperacion& tipo, const RegDetalleOperacion& texto);
+  bool grabar_lineas(LineasContables& lineas, RegDetalleOperacion detalle);
+  bool grabar_interfaz_contable(const TipoOperacion& tipo, const RegDetalleOperacion& texto);
 
   Marco& marco_;
   Diario& diario_;

@@ -21,7 +21,7 @@ std::size_t areas_de(const std::string& programa) {
       {"SCONA54", 1},  {"SCONA118", 1}, {"SCONA148", 1}, {"SCONA149", 1}, {"OCLIA01", 12},
       {"OCLIA18", 4},  {"OCLIA61", 3},  {"FCTTA01", 2},  {"FCTTA03", 11}, {"FCTTA04", 1},
       {"OPERA01", 2},  {"FCONA06", 1},  {"FCONA15", 1},  {"OAHOA01", 1},  {"OAHOA02", 6},
-      {"OAHOA110", 6}, {"OAHOA50", 1}};
+      {"OAHOA110", 6}, {"OAHOA50", 1},  {"FCONA0V", 7}};
   return areas.contains(programa) ? areas.at(programa) : 0;
 }
 

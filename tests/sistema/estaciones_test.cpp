@@ -3,12 +3,14 @@
 #include <sys/mman.h>
 
 #include <chrono>
+#include <csignal>
 #include <list>
 #include <map>
 #include <random>
 #include <set>
 #include <thread>
 
+#include "COPYS/ahorros.h"
 #include "programa/operaciones/caja.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/apoyo/ventanilla.h"
@@ -20,6 +22,9 @@ using testing::IsEmpty;
 
 constexpr int kSocios = 4;
 constexpr std::size_t kLineasDePlanilla = 200;
+
+/// Files that grow together, each with the records that one operation adds to it.
+using Grupo = std::map<std::string, std::size_t>;
 
 class Sistema : public Ventanilla {
  protected:
@@ -97,6 +102,12 @@ class Sistema : public Ventanilla {
   void fallar_cada_llamada(const std::function<void()>& preparar,
                            const std::function<bool()>& trabajo, std::size_t movimientos_por_vez);
 
+  /// Runs some work in a new station once for each of its record-manager calls, killing the station
+  /// at that call. The files of a group must always hold the same number of operations.
+  void matar_en_cada_llamada(const std::function<void()>& preparar,
+                             const std::function<void()>& trabajo,
+                             const std::vector<Grupo>& grupos);
+
   void comprobar_libros();
 
  private:
@@ -140,6 +151,32 @@ void Sistema::fallar_cada_llamada(const std::function<void()>& preparar,
   } while (fallida <= desenlace.llamadas);
   EXPECT_TRUE(desenlace.hecho);
   EXPECT_GT(fallida, 50);
+}
+
+void Sistema::matar_en_cada_llamada(const std::function<void()>& preparar,
+                                    const std::function<void()>& trabajo,
+                                    const std::vector<Grupo>& grupos) {
+  bool sobrevivio = false;
+  int fatal = 0;
+  while (!sobrevivio && !HasFailure()) {
+    SCOPED_TRACE(unir("killed at call ", std::to_string(++fatal)));
+    preparar();
+    OtraEstacion estacion{*this, [&](const Enlace&) {
+                            espiar("_BTRV", [&, llamadas = 0](Argumentos) mutable {
+                              if (++llamadas == fatal) std::raise(SIGKILL);
+                            });
+                            trabajo();
+                          }};
+    sobrevivio = estacion.terminar();
+    for (const Grupo& grupo : grupos) {
+      std::set<double> operaciones;
+      for (const auto& [archivo, registros] : grupo) {
+        operaciones.insert(double(leer_ruta(ruta_de(archivo)).size()) / double(registros));
+      }
+      EXPECT_EQ(operaciones.size(), 1U) << "beside " << grupo.begin()->first;
+    }
+  }
+  EXPECT_GT(fatal, 10);
 }
 
 void Sistema::comprobar_libros() {
@@ -217,6 +254,68 @@ TEST_F(Sistema, AStationKilledWhilePostingLeavesWholeOperations) {
     atender(1);
     comprobar_libros();
   }
+}
+
+TEST_F(Sistema, AWindowDepositIsWholeOrAbsentAtWhicheverCallItsStationIsKilled) {
+  activar_diario();
+  sentarse(1);
+  atender(1);
+  matar_en_cada_llamada([&] { abrir_sesion(); }, [&] { operar(0); },
+                        {{{"FCTTA03", 1}, {"OZUNA03", 1}, {"FCONA0V", 2}, {"OPERA04", 1}},
+                         {{"OZUNA10", 3}, {"FCONA165", 1}}});
+  EXPECT_EQ(todos<RegCajero>("FCTTA02").at(0).importe_acumulado.valor(),
+            todos<RegCuentaZundaliver>("OZUNA02").at(0).saldo_cuenta.valor());
+  comprobar_libros();
+}
+
+class SistemaDePrevision : public Sistema, public testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(ConYSinAhorros, SistemaDePrevision, testing::Bool());
+
+TEST_P(SistemaDePrevision, APaymentIsWholeOrAbsentAtWhicheverCallItsStationIsKilled) {
+  const ClaveCuentaAhorro ahorro{"0001", {"101", "202", "000", "0000055", "7"}};
+  const RegParametroPrevision fondo{.agencia_fondo = "0001",
+                                    .moneda_fondo = "000",
+                                    .ind_debito_ahorro_fondo = GetParam() ? "S" : "N",
+                                    .cuenta_ahorro_fondo = ahorro.cuenta};
+  activar_diario();
+  cargar("OAHOA02", RegCuentaAhorro{ahorro});
+  cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
+  cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  tipo_.cod_modulo = "010";
+  const auto pagar = [&] {
+    llamar("OPRER08", area_, OperacionCaja{operacion_}, tipo_, cliente_, fondo,
+           RegCuentaPrevision{{"0001", "00001234", 2026, "000"}}, moneda_);
+    return !area_.cancelado();
+  };
+  ASSERT_TRUE(pagar());
+  Grupo grupo{{"OPREA03", 1}, {"FCONA0V", 1}};
+  if (GetParam()) grupo["OAHOA03"] = 1;
+  matar_en_cada_llamada([&] { operacion_.num_operacion.incrementar(); }, pagar, {grupo});
+  EXPECT_EQ(todos<RegCuentaPrevision>("OPREA02").at(0).saldo_cuenta.valor(),
+            centimos(-30'00 * std::ssize(leer_ruta(ruta_de("OPREA03")))));
+  EXPECT_THAT(leer_ruta(ruta_de("OAHOA99")), IsEmpty());
+}
+
+TEST_F(Sistema, OneTellerAtEightStationsLosesNoCashMovement) {
+  constexpr int kEstaciones = 8;
+  constexpr int kOperaciones = 40;
+  sentarse(1);
+  std::list<OtraEstacion> estaciones;
+  for (int puesto = 1; puesto <= kEstaciones; ++puesto) {
+    estaciones.emplace_back(*this, [&](const Enlace& prueba) {
+      area_.num_terminal = puesto;
+      operacion_.num_sesion_caja = puesto * 1000;
+      ASSERT_TRUE(prueba.esperar());
+      atender(kOperaciones);
+    });
+  }
+  for (const OtraEstacion& estacion : estaciones) estacion.avisar();
+  for (OtraEstacion& estacion : estaciones) EXPECT_TRUE(estacion.terminar());
+
+  constexpr int kTotal = kEstaciones * kOperaciones;
+  EXPECT_EQ(std::ssize(leer_ruta(ruta_de("FCTTA03"))), kTotal);
+  EXPECT_EQ(todos<RegCajero>("FCTTA02").at(0).importe_acumulado.valor(), centimos(kTotal * 30'00));
+  comprobar_libros();
 }
 
 TEST_F(Sistema, APayrollWhoseStationIsKilledIsThereWholeOrNotAtAll) {

@@ -33,6 +33,12 @@ class Oprer08 : public Ventanilla {
     operacion_.num_operacion_extorno = original;
     return abonar();
   }
+  void abrir_via_de_ahorros() {
+    fondo_.ind_debito_ahorro_fondo = "S";
+    cargar("OAHOA02", RegCuentaAhorro{kAhorro});
+    cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
+    cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  }
   static Importe saldo() { return todos<RegCuentaPrevision>("OPREA02").at(0).saldo_cuenta.valor(); }
   /// As "number type active".
   static std::vector<std::string> movimientos() {
@@ -101,8 +107,8 @@ TEST_F(Oprer08, StartsCoverageAtOnceOnlyForAnEarlierMemberWhoPaysOnTime) {
   }
 }
 
-TEST_F(Oprer08, ReversesAnOperationOnlyOnceEvenWithoutATransaction) {
-  area_.ind_transaccion = "2";
+TEST_F(Oprer08, ReversesAnOperationOnlyOnceEvenInTheCallersTransaction) {
+  const TransaccionDirecta del_llamador{Btrv{}};
   ASSERT_TRUE(abonar());
   ASSERT_TRUE(extornar(778, 777));
   EXPECT_FALSE(extornar(779, 777));
@@ -119,7 +125,13 @@ TEST_F(Oprer08, DoesNotTakeAReversalForTheOperationWhoseNumberItCarries) {
   espiar("OPREA03", [&](Argumentos) { fijar_reloj(Instante{"20260306", ++centesima}); });
   ASSERT_TRUE(extornar(777, 777));
   EXPECT_FALSE(extornar(777, 777));
+  EXPECT_FALSE(extornar(778, 777));
   EXPECT_THAT(movimientos(), ElementsAre("000777 02 1", "000777 01 0"));
+}
+
+TEST_F(Oprer08, ReversesAReversalWhoseNumberNoOtherMovementHas) {
+  ASSERT_TRUE(abonar() && extornar(778, 777) && extornar(779, 778));
+  EXPECT_THAT(movimientos(), ElementsAre("000777 01 0", "000778 02 0", "000779 02 1"));
 }
 
 TEST_F(Oprer08, LetsTheReversalOfAnEarlierDayStand) {
@@ -138,7 +150,8 @@ TEST_F(Oprer08, KeepsNothingWhenAStepFails) {
   const std::tuple<const char*, Operacion, int> pasos[] = {
       {"OPREA02", Operacion::kLeerIgual, 0},       {"OPREA03", Operacion::kLeerMayorOIgual, 0},
       {"OPREA02", Operacion::kActualizar, 0},      {"OPREA03", Operacion::kInsertar, 0},
-      {"OPREA03", Operacion::kLeerMayorOIgual, 1}, {"OPREA03", Operacion::kActualizar, 0}};
+      {"OPREA03", Operacion::kLeerMayorOIgual, 1}, {"OPREA03", Operacion::kActualizar, 0},
+      {"FCONA0V", Operacion::kInsertar, 0}};
   for (const auto& [programa, operacion, tras] : pasos) {
     SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
     fallar(programa, operacion, Estado::kBloqueado, tras);
@@ -152,7 +165,7 @@ TEST_F(Oprer08, KeepsNothingWhenAStepFails) {
 }
 
 TEST_F(Oprer08, WritesNothingForAZeroDamagedOrOverflowingAmountOrWithoutACoverageDate) {
-  area_.ind_transaccion = "2";
+  const TransaccionDirecta del_llamador{Btrv{}};
   prevision_.saldo_cuenta = empacar(-9'999'999'999'990'00);
   cargar("OPREA02", prevision_);
   EXPECT_FALSE(abonar());
@@ -176,7 +189,12 @@ TEST_F(Oprer08, LosesNoAmountBetweenTwoStations) {
   EXPECT_EQ(saldo(), centimos(-1'500'00));
 }
 
-TEST_F(Oprer08, StaysPostedWhereverTheSavingsRoadStops) {
+TEST_F(Oprer08, StaysPostedWhereverTheSavingsRoadStopsWithAMessage) {
+  sustituir("SCONR53", [this](Argumentos) {
+    mensajes_.push_back(static_cast<int>(*area_.num_mensaje.valor()));
+    EXPECT_TRUE(TransaccionDirecta{Btrv{}}.es_propia()) << "the operator holds the write turn";
+    return 0;
+  });
   fondo_.ind_debito_ahorro_fondo = "S";
   EXPECT_TRUE(abonar());
   cargar("OAHOA110", RegCuentaAhorro{.clave = kAhorro, .marca_de_bloqueo = "99999999"});
@@ -190,20 +208,36 @@ TEST_F(Oprer08, StaysPostedWhereverTheSavingsRoadStops) {
   EXPECT_TRUE(abonar());
   cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
   EXPECT_TRUE(abonar());
-  cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
-  fallar("OAHOA99", Operacion::kInsertar, Estado::kDiscoLleno);
-  EXPECT_TRUE(abonar());
 
   EXPECT_THAT(mensajes_, ElementsAre(111911, 111912, 111913, 111914, 111915));
-  EXPECT_EQ(saldo(), centimos(-180'00));
+  EXPECT_EQ(saldo(), centimos(-150'00));
   EXPECT_THAT(leer_ruta(ruta_de("FCONA0V")), IsEmpty());
 }
 
+TEST_F(Oprer08, KeepsNothingAndGivesTheOperationBackWhenTheSavingsRoadFails) {
+  abrir_via_de_ahorros();
+  const OperacionCaja recibida = operacion_;
+  const std::pair<const char*, Operacion> pasos[] = {
+      {"OAHOA02", Operacion::kLeerIgual}, {"OAHOA50", Operacion::kLeerIgual},
+      {"OAHOA99", Operacion::kInsertar},  {"OAHOA99", Operacion::kLeerMayorOIgual},
+      {"OAHOA03", Operacion::kInsertar},  {"FCONA0V", Operacion::kInsertar},
+      {"OAHOA99", Operacion::kBorrar},    {"TRANSAC", Operacion::kTerminarTransaccion}};
+  for (const auto& [programa, operacion] : pasos) {
+    SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
+    fallar(programa, operacion, Estado::kErrorDeDisco);
+    EXPECT_FALSE(abonar());
+    sustituir(programa, nullptr);
+    for (const char* archivo : {"OPREA02", "OPREA03", "OAHOA99", "OAHOA03", "FCONA0V"}) {
+      EXPECT_THAT(leer_ruta(ruta_de(archivo)), IsEmpty()) << archivo;
+    }
+    EXPECT_EQ(bytes_de(operacion_), bytes_de(recibida));
+    EXPECT_EQ(bytes_de(prevision_), bytes_de(RegCuentaPrevision{kLlave}));
+  }
+  EXPECT_TRUE(abonar());
+}
+
 TEST_F(Oprer08, LeavesThePendingSavingsRecordOfAnotherStationAlone) {
-  fondo_.ind_debito_ahorro_fondo = "S";
-  cargar("OAHOA02", RegCuentaAhorro{kAhorro});
-  cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
-  cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  abrir_via_de_ahorros();
   // It sorts first, and another office may give the same number.
   const RegAhorroPendiente ajeno{.clave = kAhorro,
                                  .fecha = area_.fecha_proceso,
@@ -217,10 +251,7 @@ TEST_F(Oprer08, LeavesThePendingSavingsRecordOfAnotherStationAlone) {
 }
 
 TEST_F(Oprer08, HandsAPaymentToTheFundsSavingsAccount) {
-  fondo_.ind_debito_ahorro_fondo = "S";
-  cargar("OAHOA02", RegCuentaAhorro{kAhorro});
-  cargar("OAHOA01", RegParametroAhorro{"0001", "202", "000"});
-  cargar("OAHOA50", RegProductoAhorro{"0001", "202"});
+  abrir_via_de_ahorros();
   const RegAhorroPendiente de_otra_estacion{.clave = kAhorro, .fecha = "20260305"};
   cargar("OAHOA99", de_otra_estacion);
   area_.programa_invocador = "MENU";

@@ -80,7 +80,7 @@ TEST_F(Ozunr02, RefusesWithNothingWritten) {
   EXPECT_FALSE(abonar());
   EXPECT_THAT(cuentas(), IsEmpty());
 
-  area_.ind_transaccion = "2";
+  const TransaccionDirecta del_llamador{Btrv{}};
   operacion_.importe_operacion = ImporteEmpacado{ImporteEmpacado::maximo()};
   EXPECT_TRUE(abonar());
   EXPECT_FALSE(abonar());

@@ -1,4 +1,6 @@
+#include "COPYS/servicios.h"
 #include "programa/operaciones/caja.h"
+#include "programa/operaciones/contabilizacion.h"
 #include "tests/apoyo/ventanilla.h"
 
 namespace zun {
@@ -40,9 +42,30 @@ class Ozunr06 : public Ventanilla {
   static Importe acumulado() { return todos<RegCajero>("FCTTA02").at(0).importe_acumulado.valor(); }
 
   void esperar_rechazo_sin_rastro() {
-    EXPECT_FALSE(operar());
+    operar();
+    EXPECT_EQ(area_.ind_cancelacion, "1");
     EXPECT_EQ(acumulado(), centimos(100'00));
     EXPECT_THAT(resumen_del_diario(), IsEmpty());
+    EXPECT_THAT(registros("FCONA0V"), IsEmpty());
+  }
+
+  /// A line of operation 000001 as this terminal would post it now, known by its ledger account.
+  RegAsientoContable linea(const char* moneda, const char* cuenta) const {
+    auto asiento = asiento_de(area_, operacion_, tipo_, kCuenta.socio(), moneda);
+    asiento.referencia.operacion.num_operacion = "000001";
+    asiento.referencia.cuenta_contable = {cuenta};
+    return asiento;
+  }
+
+  /// The lines copied into the details, as "currency account".
+  static std::vector<std::string> lineas_copiadas() {
+    std::vector<std::string> lineas;
+    for (const auto& detalle : todos<RegDetalleOperacion>("OZUNA10")) {
+      if (detalle.llave.tipo_detalle != kDetalleDeAsiento) continue;
+      const auto copia = std::bit_cast<CuerpoAsiento>(detalle.cuerpo_detalle).referencia;
+      lineas.push_back(unir(copia.moneda, " ", copia.cuenta_contable.primera));
+    }
+    return lineas;
   }
 
   TextoDetalle texto_{"APORTE DE MARZO"};
@@ -89,6 +112,7 @@ TEST_F(Ozunr06, LeavesEveryRecordOfAWindowDeposit) {
 }
 
 TEST_F(Ozunr06, RefusesBeforeTheCashBoxMoves) {
+  const TransaccionDirecta del_llamador{Btrv{}};
   for (const char* programa : {"OZUNA02", "FCTTA01", "FCTTA02", "FCTTA04"}) {
     SCOPED_TRACE(programa);
     fallar(programa, Operacion::kLeerIgual, Estado::kErrorDeDisco);
@@ -101,30 +125,71 @@ TEST_F(Ozunr06, RefusesBeforeTheCashBoxMoves) {
   operacion_.importe_operacion = empacar(9'999'999'999'990'00);
   esperar_rechazo_sin_rastro();
   cuenta_.saldo_cuenta = std::exchange(operacion_.importe_operacion, empacar(30'00));
+  cuenta_.llave.cod_agencia_cuenta = cliente_.llave.agencia = "0002";
   cargar("OZUNA02", cuenta_);
   esperar_rechazo_sin_rastro();
 }
 
-TEST_F(Ozunr06, DoesNotRegisterAnOperationThatWasNotPosted) {
-  fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno);
-  EXPECT_FALSE(operar());
-  EXPECT_THAT(resumen_del_diario(), ElementsAre("FCTTA03 00 OZUNR06", "FCTTA04 01 OZUNR06"));
-  EXPECT_EQ(registros("FCTTA03").at(0).substr(160, 65),
-            ceros(23) + " 000000" + blancos(30) + "00000");
-}
-
-TEST_F(Ozunr06, StaysPostedWhenTheLaterStepsFail) {
-  for (const char* programa : {"OPERA04", "OZUNA10", "FCONA165"}) {
-    fallar(programa, Operacion::kInsertar, Estado::kDiscoLleno);
+TEST_F(Ozunr06, UndoesEverythingWhenAStepFails) {
+  const std::tuple<const char*, Operacion, int> pasos[] = {
+      {"FCTTA02", Operacion::kLeerIgual, 1},  {"FCTTA02", Operacion::kActualizar, 0},
+      {"FCTTA04", Operacion::kActualizar, 0}, {"FCTTA03", Operacion::kInsertar, 0},
+      {"OZUNA03", Operacion::kInsertar, 0},   {"FCONA0V", Operacion::kInsertar, 0},
+      {"FCONA0V", Operacion::kInsertar, 1},   {"TRANSAC", Operacion::kTerminarTransaccion, 0}};
+  for (const auto& [programa, operacion, tras] : pasos) {
+    SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
+    fallar(programa, operacion, Estado::kErrorDeDisco, tras, 1);
+    esperar_rechazo_sin_rastro();
+    EXPECT_NE(operacion_.num_operacion, "000001") << "another operation will get this number";
+    sustituir(programa, nullptr);
+  }
+  for (const char* programa : {"FCONR04", "FCONR96"}) {
+    espiar(programa, [this](Argumentos) { area_.ind_cancelacion = "2"; });
+    esperar_rechazo_sin_rastro();
+    sustituir(programa, nullptr);
   }
   EXPECT_TRUE(operar());
-  EXPECT_THAT(resumen_del_diario(),
-              ElementsAre("FCTTA03 00 OZUNR06", "FCTTA03 01 OZUNR06", "FCTTA04 01 OZUNR06",
-                          "OPERA05 00 OZUNR08", "OZUNA02 00 OZUNR08", "OZUNA03 00 OZUNR08"));
+}
+
+TEST_F(Ozunr06, SkipsOnlyTheCashBoxForATellerThatIsMissing) {
+  tipo_.ind_ventanilla = "0";
+  operacion_.cod_cajero = "NADIE";
+  EXPECT_TRUE(operar());
+  EXPECT_THAT(registros("FCTTA03"), IsEmpty());
+  EXPECT_THAT(registros("OZUNA10"), SizeIs(3));
+}
+
+TEST_F(Ozunr06, StaysPostedWithoutAnyDetailWhenOneOfThemFails) {
+  const std::tuple<const char*, Operacion, int> pasos[] = {
+      {"OZUNA10", Operacion::kInsertar, 0},   {"FCONA165", Operacion::kInsertar, 0},
+      {"FCTTA03", Operacion::kActualizar, 0}, {"FCONA0V", Operacion::kLeerSiguiente, 0},
+      {"OZUNA10", Operacion::kInsertar, 2},   {"TRANSAC", Operacion::kTerminarTransaccion, 1}};
+  for (const auto& [programa, operacion, tras] : pasos) {
+    SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
+    operacion_.num_sesion_caja.incrementar();
+    cargar("FCTTA04", RegCajaDia{kRosa, operacion_.num_sesion_caja, kSesionAbierta});
+    fallar(programa, operacion, Estado::kDiscoLleno, tras, 1);
+    EXPECT_TRUE(operar());
+    sustituir(programa, nullptr);
+    EXPECT_THAT(registros("OZUNA10"), IsEmpty());
+    EXPECT_THAT(registros("FCONA165"), IsEmpty());
+    EXPECT_EQ(registros("FCTTA03").back().substr(160, 65),
+              ceros(23) + " 000000" + blancos(30) + "00000");
+  }
+  EXPECT_THAT(registros("OZUNA03"), SizeIs(std::size(pasos)));
+}
+
+TEST_F(Ozunr06, StaysPostedWhenTheRegisterRefusesItsEntry) {
+  fallar("OPERA04", Operacion::kInsertar, Estado::kDuplicado);
+  EXPECT_TRUE(operar());
+  EXPECT_THAT(registros("OZUNA10"), SizeIs(3));
 }
 
 TEST_F(Ozunr06, WritesNoDetailsWhenTheMoneyLaunderingControlObjects) {
-  espiar("OLAVR03r", [this](Argumentos) { area_.marcar_cancelacion(); });
+  espiar("OLAVR03r", [this](Argumentos) {
+    EXPECT_TRUE(TransaccionDirecta{Btrv{}}.es_propia()) << "the operator holds the write turn";
+    area_.marcar_cancelacion();
+  });
   EXPECT_FALSE(operar());
   EXPECT_THAT(registros("OPERA04"), SizeIs(1));
   EXPECT_THAT(registros("OZUNA10"), IsEmpty());
@@ -156,6 +221,78 @@ TEST_F(Ozunr06, FindsItsOwnLinesInAnotherCurrencyAndForgetsTheLastParameters) {
   const auto linea = std::bit_cast<CuerpoAsiento>(detalles[7].cuerpo_detalle).referencia;
   EXPECT_EQ(linea.operacion.num_operacion, "000002");
   EXPECT_EQ(linea.cuenta_contable, CuentaContable{});
+}
+
+TEST_F(Ozunr06, SeeksItsLinesInEachCurrencyWithoutReadingTheOthers) {
+  for (const char* moneda : {"000", "001", "009", "010", "\xFF\xFF\xFF"}) {
+    if (moneda != "009"s) cargar("FCONA0V", linea(moneda, "9999"));
+    for (int i = 0; i < 40; ++i) {
+      auto ajena = linea(moneda, "0000");
+      ajena.referencia.operacion.cod_oficina_operacion = i % 2 == 0 ? "000" : "002";
+      cargar("FCONA0V", ajena);
+    }
+  }
+  std::vector<std::string> funciones;
+  espiar("FCONA0V", [&](Argumentos a) { funciones.emplace_back(argumento<CodFuncion>(a, 1)); });
+  ASSERT_TRUE(operar());
+  EXPECT_THAT(lineas_copiadas(), ElementsAre("000 1101", "000 3101", "000 9999", "001 9999",
+                                             "010 9999", "\xFF\xFF\xFF 9999"));
+  EXPECT_THAT(funciones, testing::Each(testing::AnyOf("00001", "00002", "00006", "00009")));
+  EXPECT_LT(funciones.size(), 20U);
+}
+
+TEST_F(Ozunr06, PassesOverTheLinesOfAnotherOperationWithItsNumber) {
+  auto otra = [&](const char* cuenta, auto cambio) {
+    auto asiento = linea("000", cuenta);
+    cambio(asiento);
+    cargar("FCONA0V", asiento);
+  };
+  otra("4000", [](auto& asiento) { asiento.socio = "00009999"; });
+  otra("5000", [](auto& asiento) { asiento.socio = ""; });
+  otra("6000", [](auto& asiento) { asiento.socio = "00000000"; });
+  otra("7000", [](auto& asiento) { asiento.terminal = 8; });
+  otra("8000", [](auto& asiento) { asiento.hora = 9'05'07'24; });
+  otra("9000", [](auto& asiento) { asiento.fecha = 2026'03'05, asiento.hora = 23'00'00'00; });
+  const auto copiadas = [&] {
+    quitar_archivo(ruta_de("OZUNA10"));
+    EXPECT_TRUE(operar());
+    return lineas_copiadas();
+  };
+  EXPECT_THAT(copiadas(), ElementsAre("000 1101", "000 3101", "000 5000", "000 6000"));
+
+  // Another module's operation keeps the number, and its caller may have posted its lines.
+  tipo_.cod_modulo = "004";
+  tipo_.ind_ventanilla = "0";
+  EXPECT_THAT(copiadas(), ElementsAre("000 1101", "000 3101", "000 5000", "000 6000", "000 7000",
+                                      "000 8000", "000 9000"));
+  operacion_.importe_operacion = {};
+  EXPECT_THAT(copiadas(), IsEmpty());
+}
+
+TEST_F(Ozunr06, LinksItsOwnCashMovementAmongThoseOfTheSession) {
+  const auto reabrir_y_operar = [&] {
+    RegCajaDia sesion{kRosa, 9};
+    ASSERT_EQ(acceder("FCTTA04", Operacion::kLeerIgual, &sesion), Estado::kCorrecto);
+    sesion.estado = kSesionAbierta;
+    ASSERT_EQ(acceder("FCTTA04", Operacion::kActualizar, &sesion), Estado::kCorrecto);
+    ASSERT_TRUE(operar());
+  };
+  reabrir_y_operar();
+  reabrir_y_operar();
+  // Another station's comes in before this one's details.
+  espiar("OLAVR03r", [&](Argumentos) {
+    cargar("FCTTA03", RegMovimientoCaja{kRosa, "20260305", {.num_sesion_caja = 9}});
+  });
+  reabrir_y_operar();
+  sustituir("OLAVR03r", nullptr);
+  operacion_.ind_movimiento_caja = "0";
+  reabrir_y_operar();
+
+  std::vector<std::string> enlaces;
+  for (const auto& movimiento : todos<RegMovimientoCaja>("FCTTA03")) {
+    enlaces.emplace_back(movimiento.asiento.operacion.num_operacion);
+  }
+  EXPECT_THAT(enlaces, ElementsAre("000001", "000002", "000003", "000000"));
 }
 
 TEST_F(Ozunr06, IsLaunchedInTheNationalCurrencyWithABlankText) {

@@ -125,6 +125,7 @@ TEST_F(Ozunr08, KeepsNothingWhenAStepFails) {
       {"OPERA05", Operacion::kActualizar},
       {"OZUNA02", Operacion::kActualizar},
       {"OZUNA03", Operacion::kInsertar},
+      {"FCONA0V", Operacion::kInsertar},
       {"TRANSAC", Operacion::kTerminarTransaccion}};
   for (const auto& [programa, operacion] : pasos) {
     SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
@@ -135,13 +136,14 @@ TEST_F(Ozunr08, KeepsNothingWhenAStepFails) {
     EXPECT_EQ(cuenta_.saldo_cuenta.valor(), saldo());
     EXPECT_EQ(movimientos().size(), 1U);
     EXPECT_EQ(diario().size(), 3U);
+    EXPECT_EQ(leer_ruta(ruta_de("FCONA0V")).size(), 2U);
   }
   ASSERT_TRUE(abonar());
   EXPECT_EQ(operacion_.num_operacion, "000002");
 }
 
-TEST_F(Ozunr08, WritesNothingForAZeroDamagedOrOverflowingAmountEvenWithoutATransaction) {
-  area_.ind_transaccion = "2";
+TEST_F(Ozunr08, WritesNothingForAZeroDamagedOrOverflowingAmountInTheCallersTransaction) {
+  const TransaccionDirecta del_llamador{Btrv{}};
   cuenta_.saldo_cuenta = empacar(9'999'999'999'990'00);
   cargar("OZUNA02", cuenta_);
   EXPECT_FALSE(abonar());
