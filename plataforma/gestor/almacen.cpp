@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plataforma/ajustes.h"
 #include "plataforma/gestor/fallo.h"
 
 namespace zun::gestor {
@@ -23,22 +24,12 @@ constexpr const char* kEsquema = R"(
 )";
 constexpr const char* kAjustesDeConexion = R"(
   PRAGMA journal_mode = WAL;
-  PRAGMA synchronous = NORMAL;
   PRAGMA cache_size = -16384;
-  PRAGMA wal_autocheckpoint = 4096;
   PRAGMA journal_size_limit = 33554432;
   PRAGMA secure_delete = OFF;
 )";
 
-Conexion conectar(const std::filesystem::path& ruta, std::chrono::milliseconds espera) {
-  Conexion conexion(ruta, espera);
-  if (conexion.leer_entero("SELECT count(*) FROM sqlite_schema") == 0) conexion.ejecutar(kEsquema);
-  if (conexion.leer_entero("PRAGMA user_version") != kVersionDelEsquema) {
-    throw Fallo("it is not a database of this version of the module");
-  }
-  conexion.ejecutar(kAjustesDeConexion);
-  return conexion;
-}
+constexpr const char* kRegistroDanado = "a stored record is damaged";
 
 /// High byte first, so that the bytes sort as the numbers do.
 void agregar_numero(std::string& entrada, std::int64_t numero) {
@@ -78,7 +69,7 @@ std::string expandir(std::string_view guardado, std::size_t longitud_registro) {
   guardado.remove_prefix(guardado.copy(area_de(hueco).data(), sizeof(Hueco)));
   const std::size_t inicio = hueco.inicio.valor();
   if (inicio > guardado.size() || guardado.size() + hueco.longitud.valor() != longitud_registro) {
-    throw Fallo("a stored record is damaged");
+    throw Fallo(kRegistroDanado);
   }
   std::string datos(longitud_registro, ' ');
   guardado.copy(datos.data(), inicio);
@@ -104,8 +95,14 @@ std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro
   return entrada;
 }
 
-Almacen::Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-    : conexion_(conectar(ruta, espera)) {}
+Almacen::Base::Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
+    : Conexion(ruta, espera) {
+  if (leer_entero("SELECT count(*) FROM sqlite_schema") == 0) ejecutar(kEsquema);
+  if (leer_entero("PRAGMA user_version") != kVersionDelEsquema) {
+    throw Fallo("it is not a database of this version of the module");
+  }
+  ejecutar(kAjustesDeConexion);
+}
 
 void Almacen::empezar(bool durable) {
   if (durable != durable_) {
@@ -119,8 +116,33 @@ void Almacen::empezar(bool durable) {
 
 bool Almacen::confirmar() {
   if (hubo_bajas_) guardar_ultimo_id_.ejecutar(ultimo_id());
-  confirmar_.ejecutar();
-  return durable_ && hubo_cambios_;
+  try {
+    confirmar_.ejecutar();
+  } catch (const Fallo&) {
+    // A commit of which a part could not be written is never recovered.
+    if (!conexion_.fallo_una_escritura()) tachar_confirmacion();
+    throw;
+  }
+  conexion_.acotar_wal();
+  return *durable_ && hubo_cambios_;
+}
+
+/// A commit that failed may lie whole in the log, where the next start would recover it. Each page
+/// there vouches for those before it, so a change of nothing, written over its first, voids it all.
+void Almacen::tachar_confirmacion() {
+  deshacer();
+  durable_.reset();
+  const char* aviso =
+      "a change failed and could not be undone: its outcome is unknown and must be checked";
+  try {
+    conexion_.ejecutar("PRAGMA synchronous = OFF");
+    conexion_.ejecutar(unir("PRAGMA user_version = ", std::to_string(kVersionDelEsquema)).c_str());
+    aviso =
+        "a change failed and was undone, but the disk does not confirm it: check after a power cut";
+    conexion_.sincronizar();
+  } catch (const Fallo&) {
+    avisar(aviso);
+  }
 }
 
 void Almacen::deshacer() noexcept {
@@ -166,12 +188,24 @@ void Almacen::renombrar_archivo(std::int64_t id, const std::string& ruta) {
   renombrar_archivo_.ejecutar(ruta, id);
 }
 
-std::optional<Registro> Almacen::buscar(const Archivo& archivo, const Tramo& tramo,
-                                        Sentido sentido) {
+std::optional<Registro> Almacen::buscar(const Archivo& archivo, std::size_t llave,
+                                        const Tramo& tramo, Sentido sentido) {
   Sentencia& busqueda = sentido == Sentido::kAdelante ? buscar_primero_ : buscar_ultimo_;
   const auto fila = busqueda.consultar(tramo.desde, tramo.hasta);
   if (!fila) return std::nullopt;
-  return Registro{fila.entero(0), expandir(fila.bytes(1), archivo.estructura.longitud_registro)};
+  Registro registro{fila.entero(0), expandir(fila.bytes(1), archivo.estructura.longitud_registro)};
+  // A scan goes on from the record's key, which must therefore be the one it was found under.
+  if (entrada_de(archivo, llave, registro) != fila.bytes(2)) throw Fallo(kRegistroDanado);
+  return registro;
+}
+
+bool Almacen::sigue_igual(const Archivo& archivo, const Registro& leido) {
+  const std::string entrada = entrada_de(archivo, 0, leido);
+  return buscar(archivo, 0, {entrada, entrada + '\0'}, Sentido::kAdelante) == leido;
+}
+
+void Almacen::quitar_entrada(const std::string& entrada, const Registro& registro) {
+  if (!borrar_entrada_.ejecutar(entrada, registro.id)) throw Fallo(kRegistroDanado);
 }
 
 bool Almacen::existe_entrada(const std::string& entrada) {
@@ -182,7 +216,7 @@ Estado Almacen::insertar(const Archivo& archivo, Registro& registro) {
   registro.id = ultimo_id() + 1;
   for (std::size_t llave = 0; llave < archivo.estructura.llaves.size(); ++llave) {
     if (insertar_entrada_.ejecutar(entrada_de(archivo, llave, registro), registro.id)) continue;
-    while (llave-- > 0) borrar_entrada_.ejecutar(entrada_de(archivo, llave, registro));
+    while (llave-- > 0) quitar_entrada(entrada_de(archivo, llave, registro), registro);
     return Estado::kDuplicado;
   }
   insertar_registro_.ejecutar(registro.id, archivo.id, compactar(registro.datos));
@@ -205,10 +239,7 @@ Estado Almacen::admitir_cambio(const Archivo& archivo, const Registro& leido,
 Estado Almacen::actualizar(const Archivo& archivo, const Registro& leido, const Registro& nuevo) {
   if (const Estado estado = admitir_cambio(archivo, leido, nuevo); !correcto(estado)) {
     // What is wrong with a change to a stale record is that it is stale.
-    const std::string entrada = entrada_de(archivo, 0, leido);
-    const auto guardado = buscar(archivo, {entrada, entrada + '\0'}, Sentido::kAdelante);
-    const bool vigente = guardado && guardado->id == leido.id && guardado->datos == leido.datos;
-    return vigente ? estado : Estado::kConflicto;
+    return sigue_igual(archivo, leido) ? estado : Estado::kConflicto;
   }
   if (!actualizar_registro_.ejecutar(compactar(nuevo.datos), leido.id, archivo.id,
                                      compactar(leido.datos))) {
@@ -219,7 +250,7 @@ Estado Almacen::actualizar(const Archivo& archivo, const Registro& leido, const 
     const std::string anterior = entrada_de(archivo, llave, leido);
     const std::string entrada = entrada_de(archivo, llave, nuevo);
     if (entrada == anterior) continue;
-    borrar_entrada_.ejecutar(anterior);
+    quitar_entrada(anterior, leido);
     insertar_entrada_.ejecutar(entrada, nuevo.id);
   }
   hubo_cambios_ = true;
@@ -232,7 +263,7 @@ Estado Almacen::borrar(const Archivo& archivo, const Registro& leido) {
     return Estado::kConflicto;
   }
   for (std::size_t llave = 0; llave < archivo.estructura.llaves.size(); ++llave) {
-    borrar_entrada_.ejecutar(entrada_de(archivo, llave, leido));
+    quitar_entrada(entrada_de(archivo, llave, leido), leido);
   }
   hubo_cambios_ = hubo_bajas_ = true;
   return Estado::kCorrecto;

@@ -27,6 +27,8 @@ struct Archivo {
 struct Registro {
   std::int64_t id = 0;
   std::string datos;
+
+  bool operator==(const Registro&) const = default;
 };
 
 /// The key entries from `desde` up to but not including `hasta`.
@@ -50,11 +52,13 @@ std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro
 /// only thing left to do is `deshacer`.
 class Almacen {
  public:
-  Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
+  Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
+      : conexion_(ruta, espera) {}
 
   /// A durable change is on disk when it is confirmed; any other at the next `sincronizar`.
   void empezar(bool durable);
-  /// Tells whether it forced everything so far to disk.
+  /// Tells whether it forced everything so far to disk. One that fails cannot come back at a
+  /// later start, or else a message says so.
   bool confirmar();
   void deshacer() noexcept;
   void sincronizar() { conexion_.sincronizar(); }
@@ -65,8 +69,11 @@ class Almacen {
   void quitar_archivo(const Archivo& archivo);
   void renombrar_archivo(std::int64_t id, const std::string& ruta);
 
-  /// The record of the first entry of a range, or of its last.
-  std::optional<Registro> buscar(const Archivo& archivo, const Tramo& tramo, Sentido sentido);
+  /// The record of the first entry of a range of a key, or of its last.
+  std::optional<Registro> buscar(const Archivo& archivo, std::size_t llave, const Tramo& tramo,
+                                 Sentido sentido);
+  /// Whether a record is still stored as it was read.
+  bool sigue_igual(const Archivo& archivo, const Registro& leido);
   bool existe_entrada(const std::string& entrada);
 
   /// Gives the record its number.
@@ -76,11 +83,18 @@ class Almacen {
   Estado borrar(const Archivo& archivo, const Registro& leido);
 
  private:
+  /// A connection to a database that has the schema, on which the statements can be prepared.
+  struct Base : Conexion {
+    Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
+  };
+
+  void tachar_confirmacion();
   std::int64_t& ultimo_id();
+  void quitar_entrada(const std::string& entrada, const Registro& registro);
   Estado admitir_cambio(const Archivo& archivo, const Registro& leido, const Registro& nuevo);
 
-  Conexion conexion_;
-  bool durable_ = false;
+  Base conexion_;
+  std::optional<bool> durable_;  ///< How the connection is set to commit, if that is known.
   bool hubo_cambios_ = false;
   bool hubo_bajas_ = false;
   std::optional<std::int64_t> ultimo_id_;
@@ -103,14 +117,16 @@ class Almacen {
   Sentencia quitar_entradas_{conexion_, "DELETE FROM entradas WHERE entrada >= ? AND entrada < ?"};
 
   Sentencia buscar_primero_{conexion_,
-                            "SELECT id, datos FROM entradas CROSS JOIN registros ON id = registro "
+                            "SELECT id, datos, entrada FROM entradas "
+                            "LEFT JOIN registros ON id = registro "
                             "WHERE entrada >= ? AND entrada < ? ORDER BY entrada"};
   Sentencia buscar_ultimo_{conexion_,
-                           "SELECT id, datos FROM entradas CROSS JOIN registros ON id = registro "
+                           "SELECT id, datos, entrada FROM entradas "
+                           "LEFT JOIN registros ON id = registro "
                            "WHERE entrada >= ? AND entrada < ? ORDER BY entrada DESC"};
   Sentencia existe_entrada_{conexion_, "SELECT 1 FROM entradas WHERE entrada = ?"};
   Sentencia insertar_entrada_{conexion_, "INSERT OR IGNORE INTO entradas VALUES (?, ?)"};
-  Sentencia borrar_entrada_{conexion_, "DELETE FROM entradas WHERE entrada = ?"};
+  Sentencia borrar_entrada_{conexion_, "DELETE FROM entradas WHERE entrada = ? AND registro = ?"};
   Sentencia insertar_registro_{conexion_, "INSERT INTO registros VALUES (?, ?, ?)"};
   Sentencia actualizar_registro_{
       conexion_, "UPDATE registros SET datos = ? WHERE id = ? AND archivo = ? AND datos = ?"};

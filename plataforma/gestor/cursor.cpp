@@ -36,7 +36,7 @@ Tramo tramo_buscado(const Archivo& archivo, Operacion operacion, std::size_t lla
 
 }  // namespace
 
-Estado Cursor::leer(Almacen& almacen, const Archivo& archivo, Operacion operacion,
+Estado Cursor::leer(Almacen& almacen, const Lote& lote, const Archivo& archivo, Operacion operacion,
                     std::size_t llave, const char* valor) {
   soltar();
   const bool continua =
@@ -47,7 +47,7 @@ Estado Cursor::leer(Almacen& almacen, const Archivo& archivo, Operacion operacio
   const Sentido sentido = sentido_de(operacion);
   const Tramo tramo =
       continua ? tramo_contiguo(archivo, sentido) : tramo_buscado(archivo, operacion, llave, valor);
-  if (auto registro = almacen.buscar(archivo, tramo, sentido)) {
+  if (auto registro = lote.buscar(almacen, archivo, llave, tramo, sentido)) {
     situar(llave, std::move(*registro));
     return Estado::kCorrecto;
   }

@@ -8,6 +8,7 @@
 
 #include "plataforma/estado.h"
 #include "plataforma/gestor/almacen.h"
+#include "plataforma/gestor/lote.h"
 
 namespace zun::gestor {
 
@@ -16,14 +17,14 @@ class Cursor {
  public:
   /// Runs a get. `valor` is read only by the gets that search for one. After a failure there is
   /// no current record.
-  Estado leer(Almacen& almacen, const Archivo& archivo, Operacion operacion, std::size_t llave,
-              const char* valor);
+  Estado leer(Almacen& almacen, const Lote& lote, const Archivo& archivo, Operacion operacion,
+              std::size_t llave, const char* valor);
 
   /// Makes a record that was just written the current one.
   void situar(std::size_t llave, Registro registro);
 
-  /// Gives its number to a record that was made current before it was stored.
-  void numerar(std::int64_t id) { registro_.id = id; }
+  /// Follows its record when the batch in which it may have been waiting has been stored.
+  void numerar(const Lote& lote) { registro_.id = lote.numero_definitivo(registro_.id); }
 
   /// Leaves no current record; a scan goes on from where it was.
   void soltar() { vigente_ = false; }

@@ -21,6 +21,12 @@ Almacen conectar(Estaciones& estaciones, const std::filesystem::path& ruta,
 
 Uso uso_en(Modo modo) { return modo == Modo::kAcelerado ? Uso::kExclusivo : Uso::kCompartido; }
 
+bool mismas_llaves(const Archivo& archivo, std::string_view uno, std::string_view otro) {
+  return std::ranges::all_of(archivo.estructura.llaves, [&](const Llave& llave) {
+    return llave.valor_en(uno) == llave.valor_en(otro);
+  });
+}
+
 Ficha ficha_al_azar() {
   std::random_device azar;
   return std::uniform_int_distribution<Ficha>{}(azar);
@@ -143,8 +149,13 @@ bool Estacion::sigue_existiendo(Apertura& apertura) {
 
 Estado Estacion::leer(Apertura& apertura, Operacion operacion, std::size_t llave,
                       const char* valor) {
-  if (const Estado estado = volcar(apertura); !correcto(estado)) return estado;
-  const Estado estado = apertura.cursor.leer(almacen_, apertura.archivo, operacion, llave, valor);
+  const Archivo& archivo = apertura.archivo;
+  const bool de_un_valor =
+      operacion == Operacion::kLeerIgual && !archivo.estructura.llaves[llave].duplicados;
+  Estado estado =
+      de_un_valor && !apertura.lote.vacio() ? preparar_lote(apertura) : volcar(apertura);
+  if (!correcto(estado)) return estado;
+  estado = apertura.cursor.leer(almacen_, apertura.lote, archivo, operacion, llave, valor);
   if (correcto(estado)) return estado;
   // Another station may have been removing the file at the very moment this one opened it.
   if (!con_turno_) ++epoca_;
@@ -153,26 +164,28 @@ Estado Estacion::leer(Apertura& apertura, Operacion operacion, std::size_t llave
 
 Estado Estacion::insertar(Apertura& apertura, std::size_t llave, std::string_view datos) {
   Registro registro{.datos = std::string(datos)};
-  if (puede_agrupar(apertura)) {
-    if (!sigue_existiendo(apertura)) return Estado::kArchivoPerdido;
-    Estado estado = apertura.lote.lleno() ? volcar(apertura) : Estado::kCorrecto;
-    if (correcto(estado)) estado = apertura.lote.agregar(almacen_, apertura.archivo, registro);
-    if (correcto(estado)) apertura.cursor.situar(llave, std::move(registro));
-    return estado;
-  }
-  const Estado estado =
-      escribir_en(apertura, [&] { return almacen_.insertar(apertura.archivo, registro); });
+  const Archivo& archivo = apertura.archivo;
+  const bool agrupado = puede_agrupar(apertura);
+  Estado estado = agrupado ? preparar_lote(apertura) : Estado::kCorrecto;
+  if (!correcto(estado)) return estado;
+  estado = agrupado ? apertura.lote.insertar(almacen_, archivo, registro)
+                    : escribir_en(apertura, [&] { return almacen_.insertar(archivo, registro); });
   if (correcto(estado)) apertura.cursor.situar(llave, std::move(registro));
   return estado;
 }
 
 Estado Estacion::actualizar(Apertura& apertura, std::size_t llave, std::string_view datos) {
-  if (const Estado estado = volcar(apertura); !correcto(estado)) return estado;
+  const Archivo& archivo = apertura.archivo;
   const Registro* leido = apertura.cursor.actual();
   if (leido == nullptr) return Estado::kSinRegistroActual;
+  const bool agrupado = puede_agrupar(apertura) && mismas_llaves(archivo, leido->datos, datos);
+  Estado estado = agrupado ? preparar_lote(apertura) : volcar(apertura);
+  if (!correcto(estado)) return estado;
+  // Only now is the number settled: storing the batch may have changed it.
   Registro nuevo{leido->id, std::string(datos)};
-  const Estado estado =
-      escribir_en(apertura, [&] { return almacen_.actualizar(apertura.archivo, *leido, nuevo); });
+  estado = agrupado
+               ? apertura.lote.actualizar(almacen_, archivo, *leido, nuevo)
+               : escribir_en(apertura, [&] { return almacen_.actualizar(archivo, *leido, nuevo); });
   if (correcto(estado)) apertura.cursor.situar(llave, std::move(nuevo));
   return estado;
 }
@@ -195,7 +208,13 @@ bool Estacion::puede_agrupar(const Apertura& apertura) const {
          std::ranges::none_of(aperturas_, es_otra_del_mismo);
 }
 
-/// Stores the inserts that wait in a batch. The cursor is on the last of them.
+/// Sees that the batch still has a file, and room for one more write.
+Estado Estacion::preparar_lote(Apertura& apertura) {
+  if (!sigue_existiendo(apertura)) return Estado::kArchivoPerdido;
+  return apertura.lote.lleno(apertura.archivo) ? volcar(apertura) : Estado::kCorrecto;
+}
+
+/// Stores the writes that wait in a batch.
 Estado Estacion::volcar(Apertura& apertura) {
   Lote& lote = apertura.lote;
   if (apertura.perdida) return Estado::kArchivoPerdido;
@@ -203,7 +222,7 @@ Estado Estacion::volcar(Apertura& apertura) {
   const Estado estado =
       escribir_en(apertura, [&] { return lote.guardar(almacen_, apertura.archivo); });
   if (correcto(estado)) {
-    apertura.cursor.numerar(lote.ultimo().id);
+    apertura.cursor.numerar(lote);
     lote.vaciar();
   }
   return estado;

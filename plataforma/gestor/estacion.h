@@ -48,7 +48,7 @@ class Estacion {
 
   /// `ficha` is the block's content before and after; a file open there gives way to the new one.
   Estado abrir(const std::string& ruta, Modo modo, Ficha& ficha);
-  /// Leaves the file open only on `kBloqueado`: its last inserts are stored by repeating the close.
+  /// Leaves the file open only on `kBloqueado`: its last writes are stored by repeating the close.
   Estado cerrar(Ficha ficha);
   Apertura* apertura(Ficha ficha);
 
@@ -78,6 +78,7 @@ class Estacion {
   Estado retirar(const Archivo& archivo);
   bool sigue_existiendo(Apertura& apertura);
   bool puede_agrupar(const Apertura& apertura) const;
+  Estado preparar_lote(Apertura& apertura);
   Estado volcar(Apertura& apertura);
   Estado volcar_todo();
   Uso uso_de(std::int64_t archivo) const;

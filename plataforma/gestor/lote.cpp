@@ -1,8 +1,18 @@
 #include "plataforma/gestor/lote.h"
 
-namespace zun::gestor {
+#include <utility>
 
-Estado Lote::agregar(Almacen& almacen, const Archivo& archivo, const Registro& registro) {
+namespace zun::gestor {
+namespace {
+
+std::int64_t provisional_de(std::size_t lugar) { return -1 - static_cast<std::int64_t>(lugar); }
+std::size_t lugar_de(std::int64_t provisional) {
+  return static_cast<std::size_t>(-1 - provisional);
+}
+
+}  // namespace
+
+Estado Lote::insertar(Almacen& almacen, const Archivo& archivo, Registro& registro) {
   std::vector<std::string> entradas;
   for (std::size_t llave = 0; llave < archivo.estructura.llaves.size(); ++llave) {
     if (archivo.estructura.llaves[llave].duplicados) continue;
@@ -11,23 +21,58 @@ Estado Lote::agregar(Almacen& almacen, const Archivo& archivo, const Registro& r
       return Estado::kDuplicado;
     }
   }
-  entradas_unicas_.insert(entradas.begin(), entradas.end());
-  registros_.push_back(registro);
+  for (std::string& entrada : entradas) entradas_unicas_.emplace(std::move(entrada), altas_.size());
+  registro.id = provisional_de(altas_.size());
+  altas_.push_back(registro);
   return Estado::kCorrecto;
 }
 
+Estado Lote::actualizar(Almacen& almacen, const Archivo& archivo, const Registro& leido,
+                        const Registro& nuevo) {
+  if (leido.id < 0) {
+    altas_[lugar_de(leido.id)] = nuevo;
+    return Estado::kCorrecto;
+  }
+  if (!cambios_.contains(leido.id) && !almacen.sigue_igual(archivo, leido)) {
+    return Estado::kConflicto;
+  }
+  cambios_.try_emplace(leido.id, Cambio{leido}).first->second.nuevo = nuevo;
+  return Estado::kCorrecto;
+}
+
+std::optional<Registro> Lote::buscar(Almacen& almacen, const Archivo& archivo, std::size_t llave,
+                                     const Tramo& tramo, Sentido sentido) const {
+  if (const auto alta = entradas_unicas_.find(tramo.desde); alta != entradas_unicas_.end()) {
+    return altas_[alta->second];
+  }
+  auto registro = almacen.buscar(archivo, llave, tramo, sentido);
+  if (registro && cambios_.contains(registro->id)) return cambios_.at(registro->id).nuevo;
+  return registro;
+}
+
 Estado Lote::guardar(Almacen& almacen, const Archivo& archivo) {
-  for (Registro& registro : registros_) {
+  for (const auto& [id, cambio] : cambios_) {
+    const Estado estado = almacen.actualizar(archivo, cambio.guardado, cambio.nuevo);
+    if (!correcto(estado)) return estado;
+  }
+  numeros_.clear();
+  for (Registro registro : altas_) {
     if (const Estado estado = almacen.insertar(archivo, registro); !correcto(estado)) return estado;
+    numeros_.push_back(registro.id);
   }
   return Estado::kCorrecto;
 }
 
-bool Lote::lleno() const {
+std::int64_t Lote::numero_definitivo(std::int64_t id) const {
+  return id < 0 ? numeros_[lugar_de(id)] : id;
+}
+
+bool Lote::lleno(const Archivo& archivo) const {
   constexpr std::size_t kMaximoDeRegistros = 8192;
   constexpr std::size_t kMaximoDeBytes = std::size_t{2} << 20;
-  return registros_.size() >= kMaximoDeRegistros ||
-         (!vacio() && registros_.size() * ultimo().datos.size() >= kMaximoDeBytes);
+  const std::size_t registros = altas_.size() + cambios_.size();
+  return registros >= kMaximoDeRegistros ||
+         registros * archivo.estructura.longitud_registro >= kMaximoDeBytes;
 }
 
 }  // namespace zun::gestor

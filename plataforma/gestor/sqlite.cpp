@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "plataforma/gestor/fallo.h"
 
 namespace zun::gestor {
@@ -21,7 +23,7 @@ void comprobar(int codigo) {
 }  // namespace
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-    : base_(nullptr, sqlite3_close) {
+    : espera_(espera), base_(nullptr, sqlite3_close) {
   sqlite3* base = nullptr;
   const int codigo =
       sqlite3_open_v2(ruta.c_str(), &base,
@@ -29,6 +31,12 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
   base_.reset(base);
   comprobar(codigo);
   comprobar(sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
+  // This takes the place of SQLite's own checkpoints.
+  const auto anotar = [](void* anotadas, sqlite3*, const char*, int paginas) {
+    *static_cast<int*>(anotadas) = paginas;
+    return SQLITE_OK;
+  };
+  sqlite3_wal_hook(base, anotar, &paginas_en_wal_);
 }
 
 void Conexion::ejecutar(const char* sql) {
@@ -46,6 +54,32 @@ void Conexion::sincronizar() {
   comprobar(sqlite3_file_control(base_.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal));
   if (wal == nullptr || wal->pMethods == nullptr) fallar(SQLITE_IOERR_FSYNC);
   comprobar(wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL));
+}
+
+bool Conexion::fallo_una_escritura() const {
+  const int codigo = sqlite3_extended_errcode(base_.get());
+  return codigo == SQLITE_FULL || codigo == SQLITE_IOERR_WRITE;
+}
+
+void Conexion::acotar_wal() noexcept {
+  constexpr int kPaginasHabituales = 4096;
+  constexpr int kPaginasMaximas = 6144;
+  constexpr int kEsperaALectoresMs = 100;
+  const int paginas = std::exchange(paginas_en_wal_, 0);
+  if (paginas == 0) return;
+  const bool primera_vez = !std::exchange(ha_confirmado_, true);
+  if (paginas < kPaginasHabituales) return;
+
+  sqlite3* base = base_.get();
+  int copiadas = 0;
+  sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiadas);
+  // The next write starts the log over, in place, which is cheaper than growing it again. But that
+  // it was copied is forgotten when the last station ends, so one that may write only once empties
+  // it. A reader that kept it from being copied, such as a backup, is not waited for.
+  if (copiadas < paginas || (!primera_vez && paginas < kPaginasMaximas)) return;
+  sqlite3_busy_timeout(base, kEsperaALectoresMs);
+  sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(base, static_cast<int>(espera_.count()));
 }
 
 Sentencia::Fila::Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {

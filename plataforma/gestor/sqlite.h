@@ -14,7 +14,7 @@ struct sqlite3_stmt;
 
 namespace zun::gestor {
 
-class Conexion {
+class Conexion : NoCopiable {
  public:
   Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
 
@@ -26,8 +26,19 @@ class Conexion {
   /// Forces to disk what was committed without a sync.
   void sincronizar();
 
+  /// Whether the last failure was that of a write, so that what was being written is incomplete.
+  bool fallo_una_escritura() const;
+
+  /// To be called after a commit, before anybody else can write: copies a log that has grown long
+  /// into the database, so that it can start over. A failure only puts that off.
+  void acotar_wal() noexcept;
+
  private:
   friend class Sentencia;
+
+  std::chrono::milliseconds espera_;
+  bool ha_confirmado_ = false;
+  int paginas_en_wal_ = 0;  ///< As of the last commit that wrote any.
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> base_;
 };
 

@@ -3,21 +3,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <utility>
 
+#include "tests/apoyo/disco_lleno.h"
+#include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
 
 namespace {
 
 int sincronizaciones = 0;
-bool falla_el_disco = false;
+
+/// Says of each sync whether it fails.
+std::function<bool()> falla_el_disco;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int fdatasync(int archivo) {
   ++sincronizaciones;
+  if (!falla_el_disco || !falla_el_disco())
+    return static_cast<int>(syscall(SYS_fdatasync, archivo));
   errno = EIO;
-  return falla_el_disco ? -1 : static_cast<int>(syscall(SYS_fdatasync, archivo));
+  return -1;
 }
 
 extern "C" __attribute__((visibility("default"))) int fsync(int archivo) {
@@ -28,6 +36,8 @@ namespace zun {
 namespace {
 
 using enum Estado;
+using testing::HasSubstr;
+using testing::Not;
 
 class Durabilidad : public Instalacion {
  protected:
@@ -36,7 +46,7 @@ class Durabilidad : public Instalacion {
     EXPECT_EQ(uno_.abrir(), kCorrecto);
     sincronizaciones = 0;
   }
-  ~Durabilidad() override { falla_el_disco = false; }
+  ~Durabilidad() override { falla_el_disco = nullptr; }
 
   static bool sincronizo() { return std::exchange(sincronizaciones, 0) > 0; }
 
@@ -63,11 +73,74 @@ TEST_F(Durabilidad, ASyncThatFailsIsAnsweredAndCommitsNothing) {
   EXPECT_EQ(uno_.insertar("A1aa"), kCorrecto);
   EXPECT_EQ(iniciar(), kCorrecto);
   EXPECT_EQ(uno_.insertar("B1aa"), kCorrecto);
-  falla_el_disco = true;
+  falla_el_disco = [] { return true; };
   EXPECT_EQ(terminar(), kErrorDeDisco);
   EXPECT_EQ(abortar(), kCorrecto);
   EXPECT_EQ(uno_.cerrar(), kErrorDeDisco);
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+}
+
+// A station that ends leaves its log to the next one, which recovers every commit that it finds.
+TEST_F(Durabilidad, ACommitThatFailedDoesNotComeBackAtTheNextStart) {
+  // A new log syncs its header first, which may be the sync that fails or the last that works.
+  for (const auto& caso : {std::pair{false, 0}, {true, 0}, {true, 1}}) {
+    const bool registro_nuevo = caso.first;
+    OtraEstacion estacion{*this, [&](const Enlace&) {
+                            ASSERT_EQ(uno_.abrir(), kCorrecto);
+                            if (!registro_nuevo) {
+                              ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+                            }
+                            ASSERT_EQ(iniciar(), kCorrecto);
+                            ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+                            sincronizaciones = 0;
+                            falla_el_disco = [&] { return sincronizaciones > caso.second; };
+                            testing::internal::CaptureStderr();
+                            EXPECT_EQ(terminar(), kErrorDeDisco);
+                            EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                                        Not(HasSubstr("unknown")));
+                          }};
+    EXPECT_TRUE(estacion.terminar());
+    EXPECT_THAT(leer_ruta(kRuta), testing::IsEmpty());
+  }
+}
+
+TEST_F(Durabilidad, ACommitThatCannotBeStruckOutIsSaidToHaveAnUnknownOutcome) {
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          ASSERT_EQ(uno_.abrir(), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+                          for (int vez = 0; vez < 2; ++vez) {
+                            ASSERT_EQ(iniciar(), kCorrecto);
+                            ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+                            std::optional<DiscoLleno> sin_escrituras;
+                            falla_el_disco = [&] { return sin_escrituras.emplace(1000), true; };
+                            testing::internal::CaptureStderr();
+                            EXPECT_EQ(terminar(), kErrorDeDisco);
+                            EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                                        HasSubstr("outcome is unknown and must be checked"));
+                            ASSERT_EQ(abortar(), kCorrecto);
+                          }
+                        }};
+  EXPECT_TRUE(estacion.terminar());
+}
+
+TEST_F(Durabilidad, TheLogStaysBoundedAmongStationsThatWriteOnceAndEnd) {
+  constexpr std::size_t kGrande = 30'000;
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_repetible({{1, 8}})}}.codificar()),
+            kCorrecto);
+  reiniciar();
+  // Twelve writes of 4 MB, and one that is larger than the limit by itself.
+  for (int vez = 0; vez <= 12; ++vez) {
+    OtraEstacion estacion{*this, [&](const Enlace&) {
+                            ASSERT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+                            ASSERT_EQ(iniciar(), kCorrecto);
+                            for (int i = 0; i < (vez < 12 ? 130 : 1300); ++i) {
+                              ASSERT_EQ(uno_.insertar(std::string(kGrande, 'x')), kCorrecto);
+                            }
+                            ASSERT_EQ(terminar(), kCorrecto);
+                          }};
+    ASSERT_TRUE(estacion.terminar());
+    ASSERT_LE(std::filesystem::file_size(raiz_ / "archivos.db-wal"), 32U << 20) << vez;
+  }
 }
 
 }  // namespace

@@ -158,6 +158,26 @@ TEST_F(VariasEstaciones, ACloseThatCannotGetItsTurnLosesNoAnsweredInsert) {
   EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("T1tt"));
 }
 
+TEST_F(VariasEstaciones, AWorkFileAccumulatesByKeyWithoutTheWriteTurn) {
+  ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+  ASSERT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  ASSERT_EQ(uno_.insertar("S100"), kCorrecto);
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "0");
+  OtraEstacion otra = en_transaccion();
+  ASSERT_TRUE(otra.esperar());
+  ASSERT_EQ(uno_.abrir(Modo::kAcelerado, kOtraRuta), kCorrecto);
+  for (const char* grupo : {"T1", "S1", "U1", "T1", "S1", "T1"}) {
+    if (uno_.insertar(unir(grupo, "00")) != kDuplicado) continue;
+    ASSERT_EQ(uno_.leer(grupo), kCorrecto);
+    ++uno_.datos.back();
+    ASSERT_EQ(uno_.operar(kActualizar), kCorrecto);
+  }
+  otra.avisar();
+  ASSERT_TRUE(otra.terminar());
+  EXPECT_EQ(uno_.cerrar(), kCorrecto);
+  EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("S102", "T102", "U100"));
+}
+
 TEST_F(VariasEstaciones, NoIncrementIsLostAmongStations) {
   const auto sumar = [this](const Enlace& enlace) {
     ASSERT_EQ(uno_.abrir(), kCorrecto);

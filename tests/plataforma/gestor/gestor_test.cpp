@@ -189,6 +189,26 @@ TEST_F(Gestor, ADamagedDatabaseIsReportedOnceAndNotReplaced) {
   EXPECT_EQ((std::ostringstream{} << std::ifstream(raiz_ / "archivos.db").rdbuf()).str(), basura);
 }
 
+TEST_F(Gestor, ARecordThatDisagreesWithItsEntryIsReportedOnceAsDamage) {
+  for (const char* registro : {"M1mm", "Z1zz"}) ASSERT_EQ(uno_.insertar(registro), kCorrecto);
+  reiniciar();
+  const std::string sana =
+      (std::ostringstream{} << std::ifstream(raiz_ / "archivos.db").rdbuf()).str();
+  // A scan that went on from the first would never end, and from the second would skip the rest.
+  for (const char* danado : {"01mm", "z1mm"}) {
+    reiniciar();
+    std::ofstream(raiz_ / "archivos.db") << std::string(sana).replace(sana.find("M1mm"), 4, danado);
+    ASSERT_EQ(uno_.abrir(), kCorrecto);
+    ASSERT_EQ(uno_.operar(kLeerPrimero), kCorrecto);
+    CaptureStderr();
+    EXPECT_EQ(uno_.operar(kLeerSiguiente), kErrorDeDisco);
+    EXPECT_EQ(uno_.leer("M1"), kErrorDeDisco);
+    EXPECT_THAT(GetCapturedStderr(), MatchesRegex("[^\n]*archivos.db: [^\n]*damaged\n"));
+    EXPECT_EQ(uno_.datos, "A1aa");
+    EXPECT_EQ(uno_.leer("Z1"), kCorrecto);
+  }
+}
+
 TEST_F(Gestor, AFolderThatCannotBeMadeIsReportedOnce) {
   ajustar("ZUNDALIVERAS_RAIZ", raiz_ / "archivos.db" / "dentro");
   CaptureStderr();
