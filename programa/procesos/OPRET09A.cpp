@@ -120,7 +120,7 @@ class Opret09 {
     if (estado != Estado::kNoEncontrado) return Desenlace::kFallido;
 
     cuenta.fecha_ultimo_movimiento = hoy();
-    cuenta.saldo_cuenta = ImporteEmpacado{fondo_.cuota_anual_fondo.valor()};
+    cuenta.saldo_cuenta = ImporteEmpacado{fondo_.cuota_anual_fondo.valor().absoluto()};
     cuenta.fecha_vencimiento_cuota = fecha_vencimiento_cuota();
     cuenta.sello = SelloCuenta::de(marco_.area(), hoy(), ahora().hora);
     estado = diario_.escribir(cuentas_, Operacion::kInsertar, cuenta);

@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "COPYS/prevision.h"
 #include "COPYS/servicios.h"
 #include "COPYS/socios.h"
@@ -95,6 +97,17 @@ TEST_F(Opret09, ChargesActiveMembersPastTheirAnniversaryByTheirOwnAgency) {
   EXPECT_EQ(ejecutar(), "0");
   EXPECT_THAT(cuentas(), ElementsAre("3 2026 001 10", "6 2026 000 30"));
   EXPECT_TRUE(todos<RegCuentaPrevision>("OPREA02").at(0).fecha_vencimiento_cuota.es_cero());
+}
+
+TEST_F(Opret09, ChargesAPositiveAmountWhateverSignTheSettingsHold) {
+  const auto con_signo_d = std::bit_cast<ImporteSinSigno>(empacar(-120'00));
+  cargar("OPREA01", RegParametroPrevision{.agencia_fondo = "0001",
+                                          .anio_fondo = 2026,
+                                          .moneda_fondo = "000",
+                                          .cuota_anual_fondo = con_signo_d});
+  socio("0001", 1);
+  EXPECT_EQ(ejecutar(), "0");
+  EXPECT_THAT(cuentas(), ElementsAre("1 2026 000 12000"));
 }
 
 TEST_F(Opret09, LooksTheSettingsUpAgainInEachRun) {
