@@ -93,17 +93,20 @@ void Reporte::actualizar_cabecera_spool() {
 
 /// A text copy that cannot be written is simply missing: the job is in the spool.
 void Reporte::abrir_copia() {
+  constexpr int kMaximoDeNombres = 10'000;
   const AreaComun& area = marco_.area();
   copia_ = {};
   if (area.ind_copia_textos == "N") return;
   const std::string carpeta = area.en_unidad_de_textos(unir(R"(\ZOLM\TEXTOS\)", area.cod_usuario));
   crear_carpeta(carpeta);
   // Two jobs of one title can start within a hundredth of a second; the later takes the next.
-  for (Instante instante = ahora();; instante.hora = instante.hora.siguiente()) {
+  Instante instante = ahora();
+  for (int i = 0; i < kMaximoDeNombres; ++i, instante.hora = instante.hora.siguiente()) {
     const std::string ruta =
         unir(carpeta, "\\", nombre_archivo_texto(area.titulo_opcion, instante));
+    if (textos_.abrir(ruta) == Estado::kArchivoExistente) continue;
     copia_.ruta_texto = ruta;
-    if (textos_.abrir(ruta) != Estado::kArchivoExistente) return;
+    return;
   }
 }
 

@@ -17,7 +17,8 @@ constexpr char kControlZ = '\x1A';
 Estado abrir_en_disco(Descriptor& archivo, std::string_view texto, int opciones) {
   const auto ruta = Ruta::de(texto);
   if (!ruta) return Estado::kRutaInvalida;
-  Descriptor abierto(ruta->en_disco(), opciones);
+  const bool nuevo = (opciones & O_CREAT) != 0;
+  Descriptor abierto(nuevo ? ruta->en_disco_para_crear() : ruta->en_disco(), opciones);
   if (!abierto && errno == EEXIST) return Estado::kArchivoExistente;
   if (!abierto) return errno == ENOENT ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
   archivo = std::move(abierto);

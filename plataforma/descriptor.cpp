@@ -14,7 +14,8 @@ Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones) {
   if (numero_ < 0 && errno == ENOENT && (opciones & O_CREAT) != 0) {
     std::error_code error;
     std::filesystem::create_directories(ruta.parent_path(), error);
-    errno = error.value();
+    // A broken link in a folder's place must not read as if the file itself existed.
+    errno = error == std::errc::file_exists ? ENOTDIR : error.value();
     if (!error) numero_ = abrir();
   }
 }

@@ -67,9 +67,15 @@ std::string Ruta::canonica() const {
   return a_utf8(texto);
 }
 
-fs::path Ruta::en_disco() const {
+fs::path Ruta::en_disco() const { return entrar_en(carpeta_en_disco(), a_utf8(nombres_.back())); }
+
+fs::path Ruta::en_disco_para_crear() const { return carpeta_en_disco() / a_utf8(nombres_.back()); }
+
+fs::path Ruta::carpeta_en_disco() const {
   fs::path lugar = entrar_en(ajustes().raiz, {unidad_});
-  for (const std::string& nombre : nombres_) lugar = entrar_en(lugar, a_utf8(nombre));
+  for (std::size_t i = 0; i + 1 < nombres_.size(); ++i) {
+    lugar = entrar_en(lugar, a_utf8(nombres_[i]));
+  }
   return lugar;
 }
 

@@ -26,7 +26,13 @@ class Ruta {
   /// Where it lies on disk. Each name that exists there in any letter case is spelled as on disk.
   std::filesystem::path en_disco() const;
 
+  /// Where a new file of this path goes. Its own name stays as given: to look for another spelling
+  /// would mean reading the whole folder.
+  std::filesystem::path en_disco_para_crear() const;
+
  private:
+  std::filesystem::path carpeta_en_disco() const;
+
   char unidad_ = 'C';
   std::vector<std::string> nombres_;
 };

@@ -1,5 +1,10 @@
 #include "COPYS/proceso800.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+
 #include "tests/apoyo/otra_estacion.h"
 
 namespace zun {
@@ -135,6 +140,31 @@ TEST_F(MarcoDeReporte, WritesTheJobWithoutATextCopyThatIsUnwantedOrImpossible) {
   EXPECT_TRUE(todos<RegRutaTextoSpool>("SPOLA03").at(1).ruta_texto.en_blanco());
   EXPECT_FALSE(std::filesystem::exists(raiz_ / "C/ZOLM/TEXTOS"));
   EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, WritesTheJobWhenTheFolderOfTheCopiesIsABrokenLink) {
+  for (const char* carpeta : {"C/ZOLM", "C/ZOLM/TEXTOS", "C/ZOLM/TEXTOS/00000042"}) {
+    std::filesystem::create_directories((raiz_ / carpeta).parent_path());
+    std::filesystem::create_symlink("sin montar", raiz_ / carpeta);
+    emitir(carpeta);
+    EXPECT_THAT(listado(), ElementsAre(unir("99|", carpeta)));
+    EXPECT_EQ(todos<RegRutaTextoSpool>("SPOLA03").back().ruta_texto,
+              R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_25)");
+    std::filesystem::remove(raiz_ / carpeta);
+  }
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, MakesATextCopyWithoutListingTheOlderOnes) {
+  const std::filesystem::path carpeta = raiz_ / "C/zolm/textos/00000042";
+  std::filesystem::create_directories(carpeta);
+  const int vigia = inotify_init1(IN_NONBLOCK);
+  const AlSalir soltar{[vigia] { close(vigia); }};
+  ASSERT_GE(inotify_add_watch(vigia, carpeta.c_str(), IN_ACCESS), 0);
+  emitir();
+  std::array<char, 4096> lecturas{};
+  EXPECT_EQ(read(vigia, lecturas.data(), lecturas.size()), -1);
+  EXPECT_EQ(copia_de_texto(), "UNICA\r\n");
 }
 
 TEST_F(MarcoDeReporte, KeepsTheLinesOfALongPageInOrder) {

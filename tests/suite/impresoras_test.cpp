@@ -50,10 +50,10 @@ TEST_F(Impresoras, WritesEachJobOfEveryStationToItsOwnFileInOrder) {
 }
 
 TEST_F(Impresoras, ALineThatCannotBeWrittenCancelsTheRestOfItsJob) {
-  std::ofstream(raiz_ / "impresion") << "not a folder";
+  std::filesystem::create_symlink("sin montar", raiz_ / "impresion");
   testing::internal::CaptureStderr();
   enviar("PERDIDA");
-  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("cannot print to"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("-0001.txt: Not a directory"));
   EXPECT_TRUE(area_.cancelado());
 
   std::filesystem::remove(raiz_ / "impresion");
