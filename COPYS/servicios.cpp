@@ -15,6 +15,14 @@ Estado llamar_utilidad(std::string_view programa, Rutas... rutas) {
   return estado_en(resultado);
 }
 
+/// A creation replaces what it finds, so where "EXIST" cannot tell, an open decides.
+Estado buscar_con_certeza(Btrv btrv, std::string_view ruta) {
+  const Estado estado = buscar_archivo(ruta);
+  if (correcto(estado) || estado == Estado::kArchivoInexistente) return estado;
+  Texto<8> sin_uso;
+  return ArchivoDirecto{}.abrir(btrv, ruta, Modo::kLectura, area_de(sin_uso));
+}
+
 }  // namespace
 
 void mostrar_error(AreaComun& area, std::string_view archivo, Operacion operacion, Estado estado) {
@@ -38,7 +46,15 @@ void mostrar_mensaje(AreaComun& area, int numero) {
   llamar("SCONR53", area);
 }
 
-bool existe_archivo(std::string_view ruta) { return correcto(llamar_utilidad("EXIST", ruta)); }
+Estado buscar_archivo(std::string_view ruta) {
+  const Estado estado = llamar_utilidad("EXIST", ruta);
+  const bool averia = estado == Estado::kErrorDeDisco || estado == Estado::kDiscoLleno ||
+                      estado == Estado::kBloqueado;
+  // Another "EXIST" may have an answer of its own for a missing file.
+  return correcto(estado) || averia ? estado : Estado::kArchivoInexistente;
+}
+
+bool existe_archivo(std::string_view ruta) { return correcto(buscar_archivo(ruta)); }
 
 Estado quitar_archivo(std::string_view ruta) { return llamar_utilidad("REMOVE", ruta); }
 
@@ -50,7 +66,8 @@ Estado crear_si_falta(Btrv btrv, std::string_view ruta, const std::function<Esta
   if (existe_archivo(ruta)) return Estado::kCorrecto;
   TransaccionDirecta transaccion{btrv};
   if (!correcto(transaccion.estado())) return transaccion.estado();
-  const Estado estado = existe_archivo(ruta) ? Estado::kCorrecto : crear();
+  Estado estado = buscar_con_certeza(btrv, ruta);
+  if (estado == Estado::kArchivoInexistente) estado = crear();
   return correcto(estado) ? transaccion.confirmar() : estado;
 }
 

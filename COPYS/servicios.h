@@ -29,6 +29,8 @@ bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion, E
 /// `argumento_mensaje` holds.
 void mostrar_mensaje(AreaComun& area, int numero);
 
+/// `kCorrecto`, `kArchivoInexistente`, or the failure of storage that kept "EXIST" from telling.
+[[nodiscard]] Estado buscar_archivo(std::string_view ruta);
 bool existe_archivo(std::string_view ruta);
 Estado quitar_archivo(std::string_view ruta);
 [[nodiscard]] Estado renombrar_archivo(std::string_view ruta, std::string_view nueva);

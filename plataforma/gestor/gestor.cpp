@@ -50,9 +50,19 @@ Estado en_la_estacion(const Tarea& tarea) {
   }
 }
 
-bool existe_en_disco(const Ruta& ruta) {
+/// A file is missing only if the way to its place is clear. A broken link or a closed folder on
+/// that way may hide it, which counts as a disk error.
+Estado buscar_en_disco(const Ruta& ruta) {
   std::error_code error;
-  return fs::is_regular_file(ruta.en_disco(), error);
+  const fs::path lugar = ruta.en_disco();
+  if (fs::is_regular_file(lugar, error)) return Estado::kCorrecto;
+  fs::path hallado = lugar;
+  while (hallado.has_parent_path() &&
+         fs::symlink_status(hallado, error).type() == fs::file_type::not_found) {
+    hallado = hallado.parent_path();
+  }
+  const bool falta = hallado != lugar && fs::is_directory(hallado, error);
+  return falta ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
 }
 
 /// A begin may carry 1000 (concurrent) and 100 to 500 (kinds of record lock). All mean the same
@@ -193,15 +203,14 @@ const Alta<Entrada> kAltaSinEspera{"_SIN_ESPERA", Espera::kNinguna};
 
 Estado buscar_archivo(const Ruta& ruta) {
   return en_la_estacion([&](Estacion& estacion) {
-    const bool existe = estacion.existe(ruta.canonica()) || existe_en_disco(ruta);
-    return existe ? Estado::kCorrecto : Estado::kArchivoInexistente;
+    return estacion.existe(ruta.canonica()) ? Estado::kCorrecto : buscar_en_disco(ruta);
   });
 }
 
 Estado quitar_archivo(const Ruta& ruta) {
   return en_la_estacion([&](Estacion& estacion) {
     if (estacion.existe(ruta.canonica())) return estacion.quitar(ruta.canonica());
-    if (!existe_en_disco(ruta)) return Estado::kArchivoInexistente;
+    if (const Estado estado = buscar_en_disco(ruta); !correcto(estado)) return estado;
     std::error_code error;
     return fs::remove(ruta.en_disco(), error) ? Estado::kCorrecto : Estado::kErrorDeDisco;
   });
@@ -209,13 +218,13 @@ Estado quitar_archivo(const Ruta& ruta) {
 
 Estado renombrar_archivo(const Ruta& ruta, const Ruta& nueva) {
   return en_la_estacion([&](Estacion& estacion) {
-    if (estacion.existe(nueva.canonica()) || existe_en_disco(nueva)) {
-      return Estado::kArchivoExistente;
-    }
+    const Estado ocupante = buscar_en_disco(nueva);
+    if (estacion.existe(nueva.canonica()) || correcto(ocupante)) return Estado::kArchivoExistente;
     if (estacion.existe(ruta.canonica())) {
       return estacion.renombrar(ruta.canonica(), nueva.canonica());
     }
-    if (!existe_en_disco(ruta)) return Estado::kArchivoInexistente;
+    if (const Estado estado = buscar_en_disco(ruta); !correcto(estado)) return estado;
+    if (ocupante != Estado::kArchivoInexistente) return ocupante;
     std::error_code error;
     const fs::path destino = nueva.en_disco();
     fs::create_directories(destino.parent_path(), error);

@@ -31,6 +31,28 @@ TEST_F(Servicios, FileUtilitiesSeeKeyedAndTextFilesAndOverwriteNeither) {
   }
 }
 
+TEST_F(Servicios, FileUtilitiesDoNotTakeAFileOutOfReachForAMissingOne) {
+  escribir_texto("UNO.TXT", "text");
+  std::filesystem::create_symlink("BUCLE", raiz_ / "C/BUCLE");
+  EXPECT_EQ(quitar_archivo("BUCLE"), kErrorDeDisco);
+  EXPECT_EQ(renombrar_archivo("BUCLE", "DOS.TXT"), kErrorDeDisco);
+  EXPECT_EQ(renombrar_archivo("UNO.TXT", "BUCLE"), kErrorDeDisco);
+}
+
+TEST_F(Servicios, AFileIsNotMadeAnewBecauseTheSearchForItFailed) {
+  sustituir("EXIST", [](Argumentos argumentos) {
+    argumento<Resultado>(argumentos, 1) = numero_de(kErrorDeDisco);
+    return 0;
+  });
+  int creaciones = 0;
+  const auto crear = [&] {
+    ++creaciones;
+    return Btrv{}.crear("UNO.DAT", Estructura{4, {llave_unica({{1, 2}})}}.codificar());
+  };
+  for (int vez = 0; vez < 2; ++vez) EXPECT_EQ(crear_si_falta({}, "UNO.DAT", crear), kCorrecto);
+  EXPECT_EQ(creaciones, 1);
+}
+
 TEST_F(Servicios, DisplaysWriteOneLineThatAPersonUnderstands) {
   sustituir("SCONR31", nullptr);
   sustituir("SCONR53", nullptr);
