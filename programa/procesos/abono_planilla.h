@@ -36,17 +36,16 @@ class AbonoPlanilla {
     const auto ejecucion = marco_.iniciar(area);
     area.limpiar_cancelacion();
     Cerrojo cerrojo;
-    if (!comprobar(area, kCerrojoDeAbonos, Operacion::kAbrir, cerrojo.tomar(kCerrojoDeAbonos))) {
-      return area.marcar_cancelacion();
-    }
-    listado_.abrir();
+    const bool a_solas =
+        comprobar(area, kCerrojoDeAbonos, Operacion::kAbrir, cerrojo.tomar(kCerrojoDeAbonos));
+    if (a_solas) listado_.abrir();
     // These are writes too: they wait until the transaction is over, or its abort would undo them.
-    const AlSalir recoger{[this] {
+    const AlSalir recoger{[&] {
       listado_.cerrar();
-      abonos_.cerrar_y_quitar();
+      if (a_solas) abonos_.cerrar_y_quitar();
     }};
     TransaccionPlanilla transaccion{marco_, listado_.reporte()};
-    if (!actualizar_cuentas_abonos(transaccion)) area.marcar_cancelacion();
+    if (!a_solas || !actualizar_cuentas_abonos(transaccion)) area.marcar_cancelacion();
     transaccion.terminar_transaccion();
   }
 
@@ -62,23 +61,20 @@ class AbonoPlanilla {
       cerrar(monedas_, socios_, cuentas_, movimientos_);
       diario_.cerrar();
     }};
-    if (!existe_archivo(perfil_.ruta)) return true;
-    if (!cargar_abonos()) return false;
+    const Estado estado = buscar_archivo(perfil_.ruta);
+    if (estado == Estado::kArchivoInexistente) return true;
+    if (!hecho(Operacion::kAbrir, estado) || !cargar_abonos()) return false;
     marco_.area().limpiar_cancelacion();
-    return transaccion.iniciar_transaccion() && abonar_cuentas();
+    return transaccion.iniciar_transaccion() && abonar_cuentas(transaccion);
   }
 
   bool cargar_abonos() {
-    constexpr std::string_view kNombre = "PLANILLA";
     LectorDeTexto lector;
-    if (!comprobar(marco_.area(), kNombre, Operacion::kAbrir, lector.abrir(perfil_.ruta)) ||
-        !abonos_.crear()) {
-      return false;
-    }
+    if (!hecho(Operacion::kAbrir, lector.abrir(perfil_.ruta)) || !abonos_.crear()) return false;
     for (RegAbonoPlanilla linea;;) {
       const Estado estado = lector.leer(area_de(linea));
       if (estado == Estado::kFinDeArchivo) return true;
-      if (!comprobar(marco_.area(), kNombre, Operacion::kLeerSiguiente, estado)) return false;
+      if (!hecho(Operacion::kLeerSiguiente, estado)) return false;
       if (!linea.codigo.en_blanco() && !cargar_abono(linea)) return false;
     }
   }
@@ -103,13 +99,14 @@ class AbonoPlanilla {
                                                 .fecha = marco_.area().fecha_proceso});
   }
 
-  bool abonar_cuentas() {
+  bool abonar_cuentas(TransaccionPlanilla& transaccion) {
     ultimo_movimiento_ = {};
     Abono abono;
     Estado estado = abonos_.leer_primero(abono);
     if (estado == Estado::kFinDeArchivo) return true;
     for (; correcto(estado); estado = abonos_.leer_siguiente(abono)) {
-      if (!abonar(abono)) return false;
+      if (!transaccion.abonar_entero(abono.llave.codigo, [&] { return abonar(abono); }))
+        return false;
     }
     if (estado != Estado::kFinDeArchivo) return false;
     listado_.total();
@@ -163,6 +160,10 @@ class AbonoPlanilla {
     const Hora hora = ahora().hora;
     if (cuenta != ultimo_movimiento_.cuenta) return hora;
     return std::max(hora, ultimo_movimiento_.hora_movimiento.siguiente());
+  }
+
+  bool hecho(Operacion operacion, Estado estado) {
+    return comprobar(marco_.area(), "PLANILLA", operacion, estado);
   }
 
   const PerfilPlanilla& perfil_;

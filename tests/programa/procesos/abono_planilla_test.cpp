@@ -156,7 +156,7 @@ TEST_F(Planilla, FindsMembersByEitherDocument) {
   const auto de = [](const char* documento, const char* importe) {
     return en_columnas({{18, importe}, {42, documento}}) + "\n";
   };
-  escribir_texto(R"(\ZUNDALI.TXT)",
+  escribir_texto(R"(\zundali.txt)",
                  de("11111111", "009999999999") + de("22222222", "         500") +
                      de("11111111", " 10000000000") + de("33333333", "         100"));
   area_.programa_origen = "FCoNT131";
@@ -301,30 +301,131 @@ TEST_F(Planilla, AFailureBeforeTheCreditsIsShownAndStopsTheRun) {
   }
 }
 
-TEST_F(Planilla, ARunThatFailsLeavesTheCallersTransactionToTheCaller) {
-  fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, /*tras=*/1);
-  for (const auto& [ind_transaccion, grabados] : {std::pair{"2", 1U}, std::pair{" ", 0U}}) {
-    area_.ind_transaccion = ind_transaccion;
-    ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+TEST_F(Planilla, APayrollThatCannotBeReachedIsNotAMissingOne) {
+  namespace fs = std::filesystem;
+  const fs::path unidad = raiz_ / "C";
+  for (const auto& [enlace, destino] : {std::pair{unidad / "ZUNDALIQX.TXT", "ZUNDALIQX.TXT"},
+                                        {unidad / "zundaliqx.txt", "sin montar"},
+                                        {unidad, "sin montar"}}) {
+    SCOPED_TRACE(enlace);
+    fs::remove_all(unidad);
+    fs::create_directories(enlace.parent_path());
+    fs::create_symlink(destino, enlace);
     EXPECT_EQ(abonar(), "1");
-    EXPECT_EQ(movimientos().size(), grabados);
-    EXPECT_THAT(copia_de_texto(), Not(HasSubstr("ANULADOS")));
-    EXPECT_EQ(Btrv{}.transaccion(Operacion::kAbortarTransaccion), Estado::kCorrecto);
+    EXPECT_THAT(errores_, ElementsAre("PLANILLA 0 2"));
+  }
+
+  // Another "EXIST" may have an answer of its own for a missing file.
+  sustituir("EXIST", [](Argumentos argumentos) {
+    llamar_con("EXIST", argumentos);
+    if (auto& resultado = argumento<Resultado>(argumentos, 1); !resultado.es_cero()) resultado = 35;
+    return 0;
+  });
+  EXPECT_EQ(abonar(), "0");
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(Planilla, DoesNotJoinOrAbortATransactionThatItFindsOpen) {
+  ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+  EXPECT_EQ(abonar(), "1");
+  EXPECT_THAT(movimientos(), IsEmpty());
+  EXPECT_THAT(copia_de_texto(), Not(HasSubstr("ANULADOS")));
+  EXPECT_EQ(Btrv{}.transaccion(Operacion::kAbortarTransaccion), Estado::kCorrecto);
+}
+
+TEST_F(Planilla, IgnoresTheAnswerToAnEndForWhichNothingWasBegun) {
+  vigilar_transac(20, 18);
+  EXPECT_EQ(abonar("OZUNT11A"), "0");
+  EXPECT_THAT(transac_, ElementsAre(20));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+/// The begin is left to the caller.
+class PlanillaSinInicio : public Planilla {
+ protected:
+  PlanillaSinInicio() { area_.ind_transaccion = "2"; }
+};
+
+TEST_F(PlanillaSinInicio, WaitsItsTurnForEachCreditAndSendsOnlyTheEnd) {
+  abonar();  // Makes the files, which takes transactions too.
+  vigilar_transac();
+  fallar_btrv("", Operacion::kIniciarTransaccion, Estado::kBloqueado, 0, /*veces=*/3);
+  EXPECT_EQ(abonar(), "0");
+  EXPECT_THAT(saldos(), ElementsAre(120'00, 41'00));
+  EXPECT_THAT(transac_, ElementsAre(20));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(PlanillaSinInicio, KeepsTellersOutFromTheReadOfTheAccountOn) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "0");
+  OtraEstacion ventanilla(*this, [](const Enlace& enlace) {
+    ASSERT_TRUE(enlace.esperar());
+    EXPECT_EQ(TransaccionDirecta{Btrv{}}.estado(), Estado::kBloqueado);
+    enlace.avisar();
+  });
+  escribir_texto(kPlanilla, linea("A", "      100"));
+  espiar("OZUNA02", [&](Argumentos argumentos) {
+    if (argumento<CodFuncion>(argumentos, 1).valor() != numero_de(Operacion::kLeerIgual)) return;
+    ventanilla.avisar();
+    EXPECT_TRUE(ventanilla.esperar());
+  });
+  EXPECT_EQ(abonar(), "0");
+  EXPECT_TRUE(ventanilla.terminar());
+}
+
+TEST_F(PlanillaSinInicio, UndoesOnlyTheCreditThatFails) {
+  escribir_texto(kPlanilla, linea("A", "      100"));
+  abonar();  // Makes the files, which takes transactions too.
+  escribir_texto(kPlanilla, linea("A", "      100") + linea("B", "      100"));
+  const std::vector<std::function<void()>> averias{
+      [] { fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, /*tras=*/1); },
+      [] { fallar_btrv("", Operacion::kTerminarTransaccion, Estado::kDiscoLleno, /*tras=*/1); }};
+  for (int i = 0; i < std::ssize(averias); ++i) {
+    SCOPED_TRACE(i);
+    area_.cod_usuario = i;  // A folder of its own for each text copy.
+    fijar_reloj(Instante{kAhora.fecha, Hora{10'00'00'00 + i}});  // A time still free.
+    vigilar_transac();
+    averias[static_cast<std::size_t>(i)]();
+    EXPECT_EQ(abonar(), "1");
+    EXPECT_THAT(transac_, ElementsAre(21));
     reiniciar();
-    EXPECT_THAT(saldos(), ElementsAre(100'00));
+    EXPECT_THAT(saldos(), ElementsAre(102'00 + i * 1'00));
+    EXPECT_EQ(std::ssize(movimientos()), 2 + i);
+    EXPECT_THAT(cuerpo(), ElementsAre(HasSubstr("ANA")));
+    EXPECT_EQ(trabajos().back().lineas.valor(), std::ssize(listado()));
+    EXPECT_THAT(copia_de_texto(),
+                EndsWith("\nB                   ******* ABONO ANULADO *******\r\n"));
   }
 }
 
-TEST_F(Planilla, WithoutABeginOfItsOwnStillSendsTheEnd) {
-  area_.ind_transaccion = "2";
-  vigilar_transac();
-  EXPECT_EQ(abonar(), "0");
-  EXPECT_THAT(transac_, ElementsAre(20));
-  EXPECT_THAT(errores_, IsEmpty());
-
-  vigilar_transac(20, 18);
-  EXPECT_EQ(abonar(), "1");
-  EXPECT_THAT(transac_, ElementsAre(20));
+TEST_F(PlanillaSinInicio, ARunThatFailsAbortsTheCallersTransaction) {
+  struct Caso {
+    std::function<void()> averia;
+    std::vector<std::string> errores;
+    std::vector<std::int64_t> transac;
+    bool anulados;
+  };
+  const std::vector<Caso> casos{
+      {[] { fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 1); }, {}, {21}, true},
+      {[] { fallar_abonos(Operacion::kInsertar); }, {"ABONOS 2 18"}, {21}, false},
+      {[this] { vigilar_transac(20, 18); }, {"TRANSAC 20 18"}, {20, 21}, true}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(&caso - casos.data());
+    std::filesystem::remove_all(raiz_ / "C/ZOLM/TEXTOS");
+    ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+    vigilar_transac();
+    caso.averia();
+    EXPECT_EQ(abonar(), "1");
+    EXPECT_EQ(errores_, caso.errores);
+    EXPECT_EQ(transac_, caso.transac);
+    EXPECT_EQ(Btrv{}.transaccion(Operacion::kTerminarTransaccion), Estado::kSinTransaccion);
+    reiniciar();
+    EXPECT_THAT(saldos(), ElementsAre(100'00));
+    const std::string copia = leer_texto(
+        "\\ZOLM\\TEXTOS\\00000042\\Actualizaci\xF3n_Cuenta_Corriente_Zundaliveras Abonos"
+        "_06_03_2026_09_05_07_25");
+    EXPECT_EQ(copia.ends_with("******* ABONOS ANULADOS *******\r\n"), caso.anulados);
+  }
 }
 
 TEST_F(Planilla, RefusesToRunBesideAnotherRunButNotAfterItsStationDied) {
@@ -337,8 +438,13 @@ TEST_F(Planilla, RefusesToRunBesideAnotherRunButNotAfterItsStationDied) {
     abonar();
   });
   ASSERT_TRUE(otra.esperar());
-  EXPECT_EQ(abonar("OZUNT11A"), "1");
-  EXPECT_THAT(errores_, ElementsAre("ABONOS 0 85"));
+  vigilar_transac();
+  for (const char* ind_transaccion : {"2", " "}) {
+    area_.ind_transaccion = ind_transaccion;
+    EXPECT_EQ(abonar("OZUNT11A"), "1");
+    EXPECT_THAT(errores_, ElementsAre("ABONOS 0 85"));
+    EXPECT_THAT(transac_, ElementsAre(21));  // Only the first, which was to end the caller's.
+  }
   EXPECT_EQ(trabajos().size(), 1U);
   EXPECT_TRUE(existe_archivo(kAbonos));
 
