@@ -1,4 +1,4 @@
-// The workloads, each through the library and on the floor.
+// The workloads, each through the library and in plain SQLite.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 
 namespace zun::bench {
 
-/// A folder with an installation and a floor database of so many accounts.
+/// A folder with an installation and a plain SQLite database of so many accounts.
 struct Escenario {
   std::filesystem::path carpeta;
   std::int64_t cuentas;
@@ -21,12 +21,13 @@ using Corrida = double (*)(const Escenario&);
 struct Carga {
   std::string_view nombre;
   Corrida en_la_libreria;
-  Corrida en_el_piso;
+  Corrida en_sqlite_llano;
 };
 
 double poblar_libreria(const Escenario& escenario);
-double poblar_piso(const Escenario& escenario);
+double poblar_sqlite_llano(const Escenario& escenario);
 
-extern const std::array<Carga, 3> kCargas;
+/// To be run in this order: the movement report lists what the two before it posted.
+extern const std::array<Carga, 4> kCargas;
 
 }  // namespace zun::bench

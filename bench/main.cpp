@@ -1,4 +1,4 @@
-// Times each workload through the library, with the journal on, and on the floor.
+// Times each workload through the library, with the journal on, and in plain SQLite.
 // Usage: bench <folder to work in> [accounts]...
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -34,7 +34,7 @@ struct Medidas {
 
 struct Comparacion {
   Medidas libreria;
-  Medidas piso;
+  Medidas sqlite_llano;
 };
 
 /// Each run is a process, so that it starts cold and its peak memory is its own.
@@ -67,10 +67,10 @@ std::vector<Comparacion> comparar(const std::filesystem::path& padre, std::int64
     const AlSalir limpiar{[&] { std::filesystem::remove_all(escenario.carpeta); }};
     Medidas preparacion;
     correr(poblar_libreria, escenario, preparacion);
-    correr(poblar_piso, escenario, preparacion);
+    correr(poblar_sqlite_llano, escenario, preparacion);
     for (std::size_t carga = 0; carga < kCargas.size(); ++carga) {
       correr(kCargas[carga].en_la_libreria, escenario, comparaciones[carga].libreria);
-      correr(kCargas[carga].en_el_piso, escenario, comparaciones[carga].piso);
+      correr(kCargas[carga].en_sqlite_llano, escenario, comparaciones[carga].sqlite_llano);
     }
   }
   return comparaciones;
@@ -80,17 +80,17 @@ void informar(const std::filesystem::path& padre, const std::vector<std::int64_t
   std::printf(
       "Median of %d runs. Growth is the library's cost against its cost at %ld accounts.\n\n",
       kRepeticiones, tamanos.front());
-  std::printf("%-24s %9s %11s %9s %6s %7s %8s\n", "workload", "accounts", "library us", "floor us",
-              "ratio", "growth", "peak MB");
+  std::printf("%-24s %9s %11s %16s %6s %7s %8s\n", "workload", "accounts", "library us",
+              "plain SQLite us", "ratio", "growth", "peak MB");
   std::vector<Comparacion> primeras;
   for (const std::int64_t cuentas : tamanos) {
     const auto comparaciones = comparar(padre, cuentas);
     if (primeras.empty()) primeras = comparaciones;
     for (std::size_t i = 0; i < kCargas.size(); ++i) {
-      const auto& [libreria, piso] = comparaciones[i];
-      std::printf("%-24s %9ld %11.1f %9.1f %6.2f %7.2f %8.1f\n", kCargas[i].nombre.data(), cuentas,
-                  libreria.mediana() * 1e6, piso.mediana() * 1e6,
-                  libreria.mediana() / piso.mediana(),
+      const auto& [libreria, sqlite_llano] = comparaciones[i];
+      std::printf("%-24s %9ld %11.1f %16.1f %6.2f %7.2f %8.1f\n", kCargas[i].nombre.data(), cuentas,
+                  libreria.mediana() * 1e6, sqlite_llano.mediana() * 1e6,
+                  libreria.mediana() / sqlite_llano.mediana(),
                   libreria.mediana() / primeras[i].libreria.mediana(),
                   static_cast<double>(libreria.memoria_maxima_kb) / 1024);
     }

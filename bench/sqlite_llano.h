@@ -1,5 +1,5 @@
-// The floor: the same records read and written with plain prepared SQLite statements, one table
-// with its indexes for each file.
+// Plain SQLite: the same records read and written with prepared statements, one table with its
+// indexes for each file.
 #pragma once
 
 #include <sqlite3.h>
@@ -44,9 +44,9 @@ class Tabla {
   /// Rewrites the record last read; its keys stay.
   void actualizar(std::string_view registro);
 
-  /// Visits the records in the order of a key, from the value that it has in `modelo` if given.
-  void recorrer(std::size_t llave, const std::function<void(std::string_view)>& visitar,
-                std::string_view modelo = {});
+  /// Visits the records whose value of a key starts with `prefijo`, in the order of that key.
+  void recorrer(std::size_t llave, const std::string& prefijo,
+                const std::function<void(std::string_view)>& visitar);
 
   void vaciar();
 

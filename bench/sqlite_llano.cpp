@@ -1,4 +1,4 @@
-#include "bench/piso.h"
+#include "bench/sqlite_llano.h"
 
 #include <stdexcept>
 #include <utility>
@@ -9,7 +9,7 @@ namespace zun::bench {
 namespace {
 
 void exigir(bool condicion, sqlite3* base) {
-  if (!condicion) throw std::runtime_error(std::string("floor: ") + sqlite3_errmsg(base));
+  if (!condicion) throw std::runtime_error(std::string("plain SQLite: ") + sqlite3_errmsg(base));
 }
 
 void ligar(const Base::Sentencia& sentencia, int lugar, std::string_view bytes) {
@@ -67,7 +67,7 @@ Tabla::Tabla(Base& base, const std::string& nombre, std::vector<Llave> llaves)
                        nombre, "_", llave, " ON ", nombre, " (", llave, ")"));
     const std::string consulta = unir("SELECT datos, rowid FROM ", nombre, " WHERE ", llave);
     leer_.push_back(base.preparar(consulta + " = ?"));
-    recorrer_.push_back(base.preparar(unir(consulta, " >= ? ORDER BY ", llave)));
+    recorrer_.push_back(base.preparar(unir(consulta, " BETWEEN ? AND ? ORDER BY ", llave)));
   }
   insertar_ = base.preparar(unir("INSERT INTO ", nombre, " VALUES (", valores, "?)"));
   actualizar_ = base.preparar(unir("UPDATE ", nombre, " SET datos = ? WHERE rowid = ?"));
@@ -100,11 +100,12 @@ void Tabla::actualizar(std::string_view registro) {
   completar(actualizar_);
 }
 
-void Tabla::recorrer(std::size_t llave, const std::function<void(std::string_view)>& visitar,
-                     std::string_view modelo) {
+void Tabla::recorrer(std::size_t llave, const std::string& prefijo,
+                     const std::function<void(std::string_view)>& visitar) {
   const Base::Sentencia& consulta = recorrer_[llave];
-  const std::string desde = modelo.empty() ? " " : llaves_[llave].valor_en(modelo);
-  ligar(consulta, 1, desde);
+  const std::string tope = prefijo + '\xFF';
+  ligar(consulta, 1, prefijo);
+  ligar(consulta, 2, tope);
   while (sqlite3_step(consulta.get()) == SQLITE_ROW) visitar(registro_en(consulta));
   exigir(sqlite3_reset(consulta.get()) == SQLITE_OK, sqlite3_db_handle(consulta.get()));
 }
