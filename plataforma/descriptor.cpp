@@ -6,14 +6,15 @@
 #include <cerrno>
 #include <utility>
 
+#include "plataforma/ruta.h"
+
 namespace zun {
 
 Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones) {
   const auto abrir = [&] { return ::open(ruta.c_str(), opciones | O_CLOEXEC, 0666); };
   numero_ = abrir();
   if (numero_ < 0 && errno == ENOENT && (opciones & O_CREAT) != 0) {
-    std::error_code error;
-    std::filesystem::create_directories(ruta.parent_path(), error);
+    const std::error_code error = crear_carpeta_en_disco(ruta.parent_path());
     // A broken link in a folder's place must not read as if the file itself existed.
     errno = error == std::errc::file_exists ? ENOTDIR : error.value();
     if (!error) numero_ = abrir();

@@ -1,6 +1,9 @@
 #include "plataforma/ruta.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "plataforma/ajustes.h"
 #include "plataforma/campos.h"
@@ -23,6 +26,14 @@ fs::path entrar_en(const fs::path& carpeta, const std::string& nombre) {
     }
   }
   return carpeta / nombre;
+}
+
+/// Makes what is missing of a path, each folder closed to others from its first moment.
+bool crear_carpeta_privada(const fs::path& carpeta) {
+  const auto crear = [&] { return ::mkdir(carpeta.c_str(), 0770) == 0 || errno == EEXIST; };
+  if (crear()) return true;
+  return errno == ENOENT && carpeta.has_relative_path() &&
+         crear_carpeta_privada(carpeta.parent_path()) && crear();
 }
 
 }  // namespace
@@ -92,10 +103,14 @@ std::string como_argumento(std::string_view ruta) {
 
 bool crear_carpeta(std::string_view ruta) {
   const auto carpeta = Ruta::de(ruta);
-  if (!carpeta) return false;
+  return carpeta && !crear_carpeta_en_disco(carpeta->en_disco());
+}
+
+std::error_code crear_carpeta_en_disco(const fs::path& carpeta) {
+  if (!crear_carpeta_privada(ajustes().raiz)) return {errno, std::generic_category()};
   std::error_code error;
-  fs::create_directories(carpeta->en_disco(), error);
-  return !error;
+  fs::create_directories(carpeta, error);
+  return error;
 }
 
 }  // namespace zun

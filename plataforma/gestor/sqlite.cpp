@@ -1,9 +1,12 @@
 #include "plataforma/gestor/sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 
+#include <tuple>
 #include <utility>
 
+#include "plataforma/descriptor.h"
 #include "plataforma/gestor/fallo.h"
 
 namespace zun::gestor {
@@ -24,6 +27,9 @@ void comprobar(int codigo) {
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
     : espera_(espera), base_(nullptr, sqlite3_close) {
+  // SQLite would make a new database, and so its -wal and -shm, writable by their owner alone. This
+  // is closed before SQLite opens it, since a close drops the process's locks on a file.
+  std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
   sqlite3* base = nullptr;
   const int codigo =
       sqlite3_open_v2(ruta.c_str(), &base,
