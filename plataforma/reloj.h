@@ -1,7 +1,6 @@
 // The system clock, in local time.
 #pragma once
 
-#include <compare>
 #include <optional>
 
 #include "plataforma/fecha.h"
@@ -12,7 +11,9 @@ struct Instante {
   Fecha fecha;
   Hora hora;
 
-  auto operator<=>(const Instante&) const = default;
+  friend bool operator<(const Instante& a, const Instante& b) {
+    return a.fecha != b.fecha ? a.fecha < b.fecha : a.hora < b.hora;
+  }
 };
 
 Instante ahora();
