@@ -247,6 +247,7 @@ TEST_F(Ozunr06, PassesOverTheLinesOfAnotherOperationWithItsNumber) {
     cambio(asiento);
     cargar("FCONA0V", asiento);
   };
+  otra("3000", [](auto& asiento) { asiento.agencia = "0002"; });
   otra("4000", [](auto& asiento) { asiento.socio = "00009999"; });
   otra("5000", [](auto& asiento) { asiento.socio = ""; });
   otra("6000", [](auto& asiento) { asiento.socio = "00000000"; });
