@@ -36,7 +36,8 @@ class Sistema : public Ventanilla {
     area_.num_terminal = area_.cod_usuario = puesto;
     operacion_.cod_caja = Digitos<3>{puesto};
     cargar("FCTTA01", RegCaja{operacion_.cod_caja});
-    cargar("FCTTA02", RegCajero{cajero()});
+    cargar("FCTTA02",
+           RegCajero{.llave = cajero(), .moneda = "000", .cuenta_contable = {"1101", "", "CAJA"}});
   }
   LlaveCajero cajero() const { return {"0001", operacion_.cod_caja, operacion_.cod_cajero}; }
 
@@ -80,6 +81,18 @@ class Sistema : public Ventanilla {
   }
 
   static auto movimientos() { return todos<RegMovimientoZundaliver>("OZUNA03"); }
+  static std::size_t registros(std::string_view programa) {
+    return leer_ruta(ruta_de(programa)).size();
+  }
+  /// The numbers of the operations whose accounting line a cash movement points to.
+  static std::multiset<std::string> enlaces_de_caja() {
+    std::multiset<std::string> numeros;
+    for (const auto& movimiento : todos<RegMovimientoCaja>("FCTTA03")) {
+      const auto& numero = movimiento.asiento.operacion.num_operacion;
+      if (numero != "000000") numeros.emplace(numero.vista());
+    }
+    return numeros;
+  }
 
   /// Starts a station that repeats some work, and kills it somewhere in its second round.
   void matar_durante(const std::function<void()>& trabajo) {
@@ -103,10 +116,11 @@ class Sistema : public Ventanilla {
                            const std::function<bool()>& trabajo, std::size_t movimientos_por_vez);
 
   /// Runs some work in a new station once for each of its record-manager calls, killing the station
-  /// at that call. The files of a group must always hold the same number of operations.
+  /// at that call. The files of a group must always hold the same number of operations, and
+  /// `comprobar` must hold after each kill.
   void matar_en_cada_llamada(const std::function<void()>& preparar,
-                             const std::function<void()>& trabajo,
-                             const std::vector<Grupo>& grupos);
+                             const std::function<void()>& trabajo, const std::vector<Grupo>& grupos,
+                             const std::function<void()>& comprobar);
 
   void comprobar_libros();
 
@@ -155,7 +169,8 @@ void Sistema::fallar_cada_llamada(const std::function<void()>& preparar,
 
 void Sistema::matar_en_cada_llamada(const std::function<void()>& preparar,
                                     const std::function<void()>& trabajo,
-                                    const std::vector<Grupo>& grupos) {
+                                    const std::vector<Grupo>& grupos,
+                                    const std::function<void()>& comprobar) {
   bool sobrevivio = false;
   int fatal = 0;
   while (!sobrevivio && !HasFailure()) {
@@ -175,6 +190,7 @@ void Sistema::matar_en_cada_llamada(const std::function<void()>& preparar,
       }
       EXPECT_EQ(operaciones.size(), 1U) << "beside " << grupo.begin()->first;
     }
+    comprobar();
   }
   EXPECT_GT(fatal, 10);
 }
@@ -260,9 +276,15 @@ TEST_F(Sistema, AWindowDepositIsWholeOrAbsentAtWhicheverCallItsStationIsKilled) 
   activar_diario();
   sentarse(1);
   atender(1);
+  // Posting and details leave six and five journal entries; the details link the cash movement.
+  const auto comprobar = [&] {
+    EXPECT_EQ(diario().size(), 6 * registros("OZUNA03") + 5 * registros("FCONA165"));
+    EXPECT_EQ(enlaces_de_caja().size(), registros("FCONA165"));
+  };
   matar_en_cada_llamada([&] { abrir_sesion(); }, [&] { operar(0); },
                         {{{"FCTTA03", 1}, {"OZUNA03", 1}, {"FCONA0V", 2}, {"OPERA04", 1}},
-                         {{"OZUNA10", 3}, {"FCONA165", 1}}});
+                         {{"OZUNA10", 3}, {"FCONA165", 1}}},
+                        comprobar);
   EXPECT_EQ(todos<RegCajero>("FCTTA02").at(0).importe_acumulado.valor(),
             todos<RegCuentaZundaliver>("OZUNA02").at(0).saldo_cuenta.valor());
   comprobar_libros();
@@ -290,7 +312,8 @@ TEST_P(SistemaDePrevision, APaymentIsWholeOrAbsentAtWhicheverCallItsStationIsKil
   ASSERT_TRUE(pagar());
   Grupo grupo{{"OPREA03", 1}, {"FCONA0V", 1}};
   if (GetParam()) grupo["OAHOA03"] = 1;
-  matar_en_cada_llamada([&] { operacion_.num_operacion.incrementar(); }, pagar, {grupo});
+  matar_en_cada_llamada([&] { operacion_.num_operacion.incrementar(); }, pagar, {grupo},
+                        [&] { EXPECT_EQ(diario().size(), 2 * registros("OPREA03")); });
   EXPECT_EQ(todos<RegCuentaPrevision>("OPREA02").at(0).saldo_cuenta.valor(),
             centimos(-30'00 * std::ssize(leer_ruta(ruta_de("OPREA03")))));
   EXPECT_THAT(leer_ruta(ruta_de("OAHOA99")), IsEmpty());
@@ -312,9 +335,14 @@ TEST_F(Sistema, OneTellerAtEightStationsLosesNoCashMovement) {
   for (const OtraEstacion& estacion : estaciones) estacion.avisar();
   for (OtraEstacion& estacion : estaciones) EXPECT_TRUE(estacion.terminar());
 
-  constexpr int kTotal = kEstaciones * kOperaciones;
-  EXPECT_EQ(std::ssize(leer_ruta(ruta_de("FCTTA03"))), kTotal);
+  constexpr std::size_t kTotal = kEstaciones * kOperaciones;
+  EXPECT_EQ(registros("FCTTA03"), kTotal);
   EXPECT_EQ(todos<RegCajero>("FCTTA02").at(0).importe_acumulado.valor(), centimos(kTotal * 30'00));
+  // Every cash movement points to an accounting line, and no two to the same operation's.
+  const auto enlaces = enlaces_de_caja();
+  EXPECT_EQ(enlaces.size(), kTotal);
+  EXPECT_EQ(std::set(enlaces.begin(), enlaces.end()).size(), kTotal);
+  EXPECT_EQ(registros("OZUNA10"), 3 * kTotal);
   comprobar_libros();
 }
 
