@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <tuple>
 
 #include "plataforma/reloj.h"
 
@@ -57,8 +56,9 @@ bool ControlDeCaja::actualizar_caja(const OperacionCaja& operacion, const TipoOp
 }
 
 bool ControlDeCaja::consumir_sesion(RegCajaDia sesion) {
-  // After a read that fails the update fails too, and that failure is shown.
-  std::ignore = sesiones_.leer(sesion);
+  // Away from the window nobody has looked for the session: one that is missing stays missing, and
+  // the cash box is moved all the same.
+  if (const Estado estado = sesiones_.leer(sesion); !correcto(estado)) return no_hallado(estado);
   const AreaComun& area = marco_.area();
   sesion.estado = kSesionConMovimiento;
   sesion.usuario = area.cod_usuario;

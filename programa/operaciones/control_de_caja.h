@@ -21,8 +21,9 @@ class ControlDeCaja {
   [[nodiscard]] bool verificar_caja(const OperacionCaja& operacion, const TipoOperacion& tipo);
 
   /// Adds the amount to the teller's total, uses the session up and stores the cash movement. It
-  /// does nothing for an operation that moves no cash box, or whose teller is missing. False if a
-  /// file fails, or, with nothing written, if the total could not hold the amount.
+  /// does nothing for an operation that moves no cash box, or whose teller is missing, and leaves
+  /// alone a session that is missing. False if a file fails, or, with nothing written, if the total
+  /// could not hold the amount.
   [[nodiscard]] bool actualizar_caja(const OperacionCaja& operacion, const TipoOperacion& tipo,
                                      const RegCliente& cliente);
 

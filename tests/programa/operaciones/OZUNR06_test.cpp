@@ -159,6 +159,18 @@ TEST_F(Ozunr06, SkipsOnlyTheCashBoxForATellerThatIsMissing) {
   EXPECT_THAT(registros("OZUNA10"), SizeIs(3));
 }
 
+// Away from the window nothing checks the session beforehand.
+TEST_F(Ozunr06, MovesTheCashBoxOfASessionThatIsMissingAndLeavesItSo) {
+  tipo_.ind_ventanilla = "0";
+  operacion_.num_sesion_caja.incrementar();
+  EXPECT_TRUE(operar());
+  EXPECT_EQ(acumulado(), centimos(130'00));
+  EXPECT_THAT(registros("FCTTA03"), SizeIs(1));
+  const auto sesiones = todos<RegCajaDia>("FCTTA04");
+  ASSERT_THAT(sesiones, SizeIs(1));
+  EXPECT_EQ(sesiones[0].estado, kSesionAbierta);
+}
+
 TEST_F(Ozunr06, StaysPostedWithoutAnyDetailWhenOneOfThemFails) {
   const std::tuple<const char*, Operacion, int> pasos[] = {
       {"OZUNA10", Operacion::kInsertar, 0},   {"FCONA165", Operacion::kInsertar, 0},
