@@ -1,4 +1,7 @@
 // The settings of the contribution product, with a cache for reads by key.
+#include <optional>
+#include <utility>
+
 #include "COPYS/acceso.h"
 #include "COPYS/zundaliver.h"
 #include "programa/acceso-zundaliveras/archivo_auxiliar.h"
@@ -7,6 +10,12 @@ namespace zun {
 namespace {
 
 constexpr PerfilAcceso kOzuna01{.catalogo = "OZUNA01", .ruta = Consulta::kEnCadaApertura};
+
+/// An operation that acts on, or goes on from, the record that the caller read last.
+constexpr bool parte_del_registro_actual(Operacion operacion) {
+  return operacion == Operacion::kActualizar || operacion == Operacion::kBorrar ||
+         operacion == Operacion::kLeerSiguiente || operacion == Operacion::kLeerAnterior;
+}
 
 class Ozuna01 {
  public:
@@ -33,15 +42,34 @@ class Ozuna01 {
                      parametro.nombre_corto_parametro, cuenta.primera, cuenta.segunda,
                      cuenta.tercera);
     }
-    const Estado estado = motor_.operar(llamada);
+    Estado estado = situar(llamada);
+    if (correcto(estado)) estado = motor_.operar(llamada);
     if (graba(operacion) || operacion == Operacion::kBorrar) {
       auxiliar_.vaciar(llamada.area, llamada.parm);
     }
     return estado;
   }
 
+  /// The record manager stands on the record that it read last, not on one that the cache
+  /// answered after it, so an operation that goes on from the caller's record reads that again.
+  Estado situar(const LlamadaAcceso& llamada) {
+    std::optional<RegParametroZundaliver> leido = std::exchange(leido_del_auxiliar_, std::nullopt);
+    if (!leido || !parte_del_registro_actual(llamada.parm.operacion())) return Estado::kCorrecto;
+    CodFuncion cod_funcion;
+    CodRetorno cod_retorno;
+    NumLlave num_llave;
+    IndAcceso ind_acceso;
+    const ParmAcceso parm{cod_funcion, cod_retorno, num_llave, ind_acceso};
+    parm.pedir(Operacion::kLeerIgual, 0, llamada.parm.modo());
+    return motor_.operar({llamada.area, parm, area_de(*leido)});
+  }
+
   Estado leer_auxiliar(const LlamadaAcceso& llamada, RegParametroZundaliver& parametro) {
-    if (auxiliar_.leer(parametro)) return Estado::kCorrecto;
+    if (auxiliar_.leer(parametro)) {
+      leido_del_auxiliar_ = parametro;
+      return Estado::kCorrecto;
+    }
+    leido_del_auxiliar_.reset();
     Estado estado = motor_.asegurar_apertura(llamada);
     if (!correcto(estado)) return estado;
     if (!auxiliar_.recargar(parametro,
@@ -55,6 +83,7 @@ class Ozuna01 {
   }
 
   void cerrar(const LlamadaAcceso& llamada) {
+    leido_del_auxiliar_.reset();
     motor_.cerrar(llamada);
     auxiliar_.cerrar();
     if (llamada.parm.llave() != kLlaveDeBaja || llamada.area.cod_proceso_especial == "REIM") return;
@@ -65,6 +94,8 @@ class Ozuna01 {
 
   MotorAcceso motor_{kOzuna01};
   ArchivoAuxiliar auxiliar_;
+  /// The record that the cache answered last, until the next call that reaches the record manager.
+  std::optional<RegParametroZundaliver> leido_del_auxiliar_;
 };
 
 const Alta<Ozuna01> kAlta{"OZUNA01"};

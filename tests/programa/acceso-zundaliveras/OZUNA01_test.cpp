@@ -88,6 +88,35 @@ TEST_F(Ozuna01, AChangeOrARemovalReachesAStationThatHoldsTheCacheOpen) {
   EXPECT_TRUE(otra.terminar());
 }
 
+TEST_F(Ozuna01, AWriteAfterACachedReadActsOnTheRecordThatWasRead) {
+  cargar("OZUNA01", RegParametroZundaliver{"0001", "001", "DOLARES"});
+  const auto descripciones = [] {
+    std::vector<std::string> textos;
+    for (const auto& parametro : todos<RegParametroZundaliver>("OZUNA01")) {
+      textos.emplace_back(parametro.descripcion_parametro.recortado());
+    }
+    return textos;
+  };
+  const std::vector<std::pair<Operacion, Estado>> casos{
+      {Operacion::kLeerSiguiente, Estado::kFinDeArchivo},
+      {Operacion::kActualizar, Estado::kCorrecto},
+      {Operacion::kBorrar, Estado::kCorrecto}};
+  for (const auto& [operacion, esperado] : casos) {
+    // The last read is answered by the cache, after the record manager has read another record.
+    for (const char* moneda : {"001", "000", "001"}) {
+      RegParametroZundaliver parametro{"0001", moneda};
+      ASSERT_EQ(acceder("OZUNA01", Operacion::kLeerIgual, &parametro), Estado::kCorrecto);
+    }
+    RegParametroZundaliver parametro{"0001", "001", "EUROS"};
+    EXPECT_EQ(acceder("OZUNA01", operacion, &parametro), esperado) << numero_de(operacion);
+    if (operacion == Operacion::kActualizar) {
+      EXPECT_THAT(descripciones(), ElementsAre("SOLES", "EUROS"));
+    }
+  }
+  EXPECT_THAT(descripciones(), ElementsAre("SOLES"));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
 TEST_F(Ozuna01, TheOrderEmptiesTheCacheAndDoesNothingElse) {
   leer();
   area_.orden_auxiliares = "BORRADO AUXILIARES";
