@@ -70,16 +70,21 @@ class Ozuna01 {
       return Estado::kCorrecto;
     }
     leido_del_auxiliar_.reset();
-    Estado estado = motor_.asegurar_apertura(llamada);
-    if (!correcto(estado)) return estado;
-    if (!auxiliar_.recargar(parametro,
-                            [&] { return correcto(estado = motor_.intentar(llamada)); })) {
+    if (const Estado estado = motor_.asegurar_apertura(llamada); !correcto(estado)) return estado;
+    std::optional<Estado> leido;
+    auxiliar_.recargar(parametro, [&] {
+      leido = motor_.intentar(llamada);
+      return correcto(*leido);
+    });
+    // Another station is writing, or the read met a lock or lost its file: the record manager
+    // answers, with its own repeats, and the cache is left as it is.
+    if (!leido || *leido == Estado::kBloqueado || *leido == Estado::kArchivoPerdido) {
       return motor_.operar(llamada);
     }
-    if (!es_habitual(estado) && estado != Estado::kBloqueado && estado != Estado::kArchivoPerdido) {
-      mostrar_error(llamada.area, "Ozuna01", Operacion::kLeerIgual, estado);
-    }
-    return correcto(estado) ? estado : Estado::kNoEncontrado;
+    // A missing parameter file reads as empty.
+    if (no_hallado(*leido)) return Estado::kNoEncontrado;
+    if (!es_habitual(*leido)) mostrar_error(llamada.area, "Ozuna01", Operacion::kLeerIgual, *leido);
+    return *leido;
   }
 
   void cerrar(const LlamadaAcceso& llamada) {

@@ -1,5 +1,7 @@
 #include "programa/acceso-zundaliveras/archivo_auxiliar.h"
 
+#include <tuple>
+
 #include "COPYS/catalogo.h"
 #include "COPYS/servicios.h"
 
@@ -12,7 +14,9 @@ bool ArchivoAuxiliar::abrir(AreaComun& area, const ParmAcceso& parm) {
   ruta_parametros_ = resuelta->ruta;
   const std::string nombre = nombre_con(".ACT");
   const auto crear = [&] { return archivo_.crear(nombre); };
-  return !nombre.empty() && correcto(crear_si_falta(Btrv::de_indexados(), nombre, crear)) &&
+  // A missing cache is made only while no other station is writing, since a read never waits.
+  return !nombre.empty() &&
+         correcto(crear_si_falta(Btrv::de_indexados_sin_espera(), nombre, crear)) &&
          correcto(archivo_.abrir(nombre));
 }
 
@@ -22,14 +26,15 @@ bool ArchivoAuxiliar::leer(RegParametroZundaliver& parametro) {
   return correcto(estado);
 }
 
-bool ArchivoAuxiliar::recargar(const RegParametroZundaliver& parametro,
+void ArchivoAuxiliar::recargar(const RegParametroZundaliver& parametro,
                                const std::function<bool()>& leer_original) {
-  if (!archivo_.abierto()) return false;
-  TransaccionDirecta transaccion{Btrv::de_indexados()};
-  if (!correcto(transaccion.estado())) return false;
+  if (!archivo_.abierto()) return;
+  TransaccionDirecta transaccion{Btrv::de_indexados_sin_espera()};
+  if (!correcto(transaccion.estado())) return;
   // Another station may have stored the same record since this one missed it.
-  const bool guardado = !leer_original() || es_habitual(archivo_.escribir(parametro));
-  return guardado && correcto(transaccion.confirmar());
+  if (!leer_original() || es_habitual(archivo_.escribir(parametro))) {
+    std::ignore = transaccion.confirmar();
+  }
 }
 
 void ArchivoAuxiliar::vaciar(AreaComun& area, const ParmAcceso& parm) {

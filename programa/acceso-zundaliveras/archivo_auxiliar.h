@@ -23,8 +23,8 @@ class ArchivoAuxiliar {
 
   /// Runs `leer_original` and keeps the record that it finds. No station can write in between, so a
   /// record that has just changed cannot be kept after the emptying that followed the change.
-  /// False if the cache could not be written.
-  bool recargar(const RegParametroZundaliver& parametro,
+  /// While another station is writing, it gives up at once without running `leer_original`.
+  void recargar(const RegParametroZundaliver& parametro,
                 const std::function<bool()>& leer_original);
 
   /// Deletes every record, which takes effect also for a station that holds the cache open. Leaves

@@ -1,4 +1,6 @@
 // The read cache of the contribution parameters.
+#include <chrono>
+
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
 #include "tests/apoyo/otra_estacion.h"
@@ -149,27 +151,63 @@ TEST_F(Ozuna01, RemovesItsFilesUnlessTheSpecialProcessForbidsIt) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
-TEST_F(Ozuna01, ARefillIsTriedOnceAndItsFailureReadsAsAbsent) {
+TEST_F(Ozuna01, ARefillThatFailsIsNeverTakenForAnAbsentRecord) {
   for (const auto estado : {Estado::kBloqueado, Estado::kArchivoPerdido, Estado::kErrorDeDisco}) {
     cerrar();
     fallar_btrv("OZUNA01", Operacion::kLeerIgual, estado, 0, /*veces=*/1);
-    EXPECT_EQ(leer(), "status 4");
+    EXPECT_EQ(leer(), estado == Estado::kErrorDeDisco ? "status 2" : "SOLES");
+    EXPECT_THAT(leer_ruta(kAuxiliar), IsEmpty());
   }
   EXPECT_THAT(errores_, ElementsAre("Ozuna01 5 2"));
   EXPECT_EQ(leer(), "SOLES");
+  EXPECT_THAT(leer_ruta(kAuxiliar), SizeIs(1));
+}
+
+TEST_F(Ozuna01, AReaderNeverWaitsForAStationThatIsWriting) {
+  ASSERT_EQ(quitar_archivo(kAuxiliar), Estado::kCorrecto);
+  OtraEstacion otra(*this, [](const Enlace& enlace) {
+    for (int vez = 0; vez < 2; ++vez) {
+      ASSERT_TRUE(enlace.esperar());
+      ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+      enlace.avisar();
+      ASSERT_TRUE(enlace.esperar());
+      ASSERT_EQ(Btrv{}.transaccion(Operacion::kAbortarTransaccion), Estado::kCorrecto);
+      enlace.avisar();
+    }
+  });
+  const auto leer_mientras_escribe = [&] {
+    otra.avisar();
+    ASSERT_TRUE(otra.esperar());
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(leer(), "SOLES");
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(30));
+    otra.avisar();
+    ASSERT_TRUE(otra.esperar());
+  };
+  // First with the cache missing, then with it there and empty.
+  leer_mientras_escribe();
+  EXPECT_FALSE(existe_archivo(kAuxiliar));
+  EXPECT_EQ(leer("001"), "status 4");
+  leer_mientras_escribe();
+  EXPECT_THAT(leer_ruta(kAuxiliar), IsEmpty());
+  EXPECT_TRUE(otra.terminar());
+  EXPECT_EQ(leer(), "SOLES");
+  EXPECT_THAT(leer_ruta(kAuxiliar), SizeIs(1));
 }
 
 TEST_F(Ozuna01, GivesTheRecordManagersAnswerWhenTheCacheFails) {
   for (const auto averiada : {Operacion::kAbrir, Operacion::kLeerIgual, Operacion::kInsertar,
                               Operacion::kIniciarTransaccion}) {
     cerrar();
-    sustituir("_INDEXADOS", [averiada](Argumentos argumentos) {
-      if (argumento<Binario16>(argumentos, 0).valor() != numero_de(averiada)) {
-        return llamar_con("_INDEXADOS", argumentos);
-      }
-      argumento<Binario16>(argumentos, 1) = numero_de(Estado::kDiscoLleno);
-      return 0;
-    });
+    for (const char* entrada : {"_INDEXADOS", "_SIN_ESPERA"}) {
+      sustituir(entrada, [averiada, entrada](Argumentos argumentos) {
+        if (argumento<Binario16>(argumentos, 0).valor() != numero_de(averiada)) {
+          return llamar_con(entrada, argumentos);
+        }
+        argumento<Binario16>(argumentos, 1) = numero_de(Estado::kDiscoLleno);
+        return 0;
+      });
+    }
     EXPECT_EQ(leer(), "SOLES");
     EXPECT_EQ(leer("001"), "status 4");
   }
