@@ -33,7 +33,7 @@ Estado MotorAcceso::operar(const LlamadaAcceso& llamada) {
     if (insiste && estado == Estado::kArchivoPerdido && estaba_abierto) {
       if (const Estado apertura = asegurar_apertura(llamada); !correcto(apertura)) return apertura;
     } else if (insiste && estado == Estado::kConflicto && operacion == Operacion::kActualizar &&
-               llave_alterna(llamada) == nullptr) {
+               llamada.parm.llave() == 0) {
       releer(llamada);
     } else {
       return mostrar(llamada, operacion, estado);
@@ -54,12 +54,13 @@ Estado MotorAcceso::intentar(const LlamadaAcceso& llamada) {
   return estado;
 }
 
-/// Makes the record current again as it now stands, so that the caller's update replaces it.
+/// Makes the record current again as it now stands, so that the caller's update replaces it. Only
+/// key 0 is sure to lie at the start of the record, where the re-read takes it from.
 void MotorAcceso::releer(const LlamadaAcceso& llamada) {
   Texto<4096> area_auxiliar;
   btrv(llamada.area)
       .operar(Operacion::kLeerIgual, bloque_posicion_, &area_auxiliar, llamada.registro.size(),
-              llamada.registro.data(), llamada.parm.llave());
+              llamada.registro.data(), 0);
 }
 
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {

@@ -19,8 +19,8 @@ namespace zun {
 
 enum class Familia { kZundaliveras, kPrevision };
 
-/// The newer generation waits out a lock, reopens a lost file, repeats a conflicting update and
-/// unlocks after a read-only call. The older one hands those statuses to its caller.
+/// The newer generation waits out a lock, reopens a lost file, repeats a conflicting update made by
+/// key 0 and unlocks after a read-only call. The older one hands those statuses to its caller.
 enum class Generacion { kNueva, kAntigua };
 
 enum class Consulta { kUnaVez, kEnCadaApertura };

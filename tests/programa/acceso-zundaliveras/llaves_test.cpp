@@ -67,5 +67,23 @@ TEST_F(LlavesAlternas, AConflictingUpdateThroughAKeyAreaIsShownAndNotRepeated) {
   EXPECT_THAT(errores_, testing::ElementsAre("OZUNA03 3 80"));
 }
 
+TEST_F(LlavesAlternas, AConflictingUpdateByKeyOneOfAnAccountIsShownAndNotRepeated) {
+  // Taken as a key-1 value, the record area of member 1 names member 1000.
+  const RegCuentaZundaliver uno{.llave = {"0001", "00000001", "000"}};
+  const RegCuentaZundaliver mil{.llave = {"0001", "00001000", "000"}};
+  for (const char* programa : {"OZUNA02", "OZUNA13"}) {
+    cargar(programa, uno);
+    cargar(programa, mil);
+    fallar_btrv(programa, Operacion::kActualizar, Estado::kConflicto, 0, /*veces=*/1);
+    RegCuentaZundaliver cuenta = uno;
+    ASSERT_EQ(acceder(programa, Operacion::kLeerIgual, &cuenta), Estado::kCorrecto);
+    cuenta.saldo_cuenta = empacar(7'00);
+    EXPECT_EQ(acceder(programa, Operacion::kActualizar, &cuenta, 1), Estado::kConflicto);
+    acceder(programa, Operacion::kCerrar, &cuenta);
+    EXPECT_THAT(leer_ruta(ruta_de(programa)), testing::ElementsAre(bytes_de(uno), bytes_de(mil)));
+  }
+  EXPECT_THAT(errores_, testing::ElementsAre("OZUNA02 3 80", "Ozuna13 3 80"));
+}
+
 }  // namespace
 }  // namespace zun
