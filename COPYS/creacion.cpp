@@ -18,17 +18,29 @@ Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const Parm
       .llaves = diseno->llaves,
       .tamano_pagina = parm.tamano_pagina.valor(),
       .banderas = diseno->llaves.size() > 1 ? Estructura::kIndicesEquilibrados : 0};
-  const bool creado =
-      hecho(Operacion::kCrear, perfil.btrv.crear(parm.ruta, estructura.codificar()));
+  const auto crear = [&] {
+    return hecho(Operacion::kCrear, perfil.btrv.crear(parm.ruta, estructura.codificar()));
+  };
+  if (diseno->centinela.empty()) return crear() ? "00" : "09";
 
+  // A movement file is made with its sentinel or not at all, since its readers rely on finding it.
+  // A transaction of its own undoes a failure, also the replacing of a file; inside the caller's,
+  // the new file is removed.
+  TransaccionDirecta transaccion{perfil.btrv};
+  if (!hecho(Operacion::kIniciarTransaccion, transaccion.estado())) return "09";
+  const bool creado = crear();
   std::string centinela = diseno->centinela;
   ArchivoDirecto archivo;
-  if (!centinela.empty() &&
-      hecho(Operacion::kAbrir, archivo.abrir(perfil.btrv, parm.ruta, Modo::kNormal, centinela))) {
-    hecho(Operacion::kInsertar, archivo.operar(Operacion::kInsertar));
-    hecho(Operacion::kCerrar, archivo.cerrar());
+  bool guardado = false;
+  if (hecho(Operacion::kAbrir, archivo.abrir(perfil.btrv, parm.ruta, Modo::kNormal, centinela))) {
+    guardado = hecho(Operacion::kInsertar, archivo.operar(Operacion::kInsertar));
+    guardado = hecho(Operacion::kCerrar, archivo.cerrar()) && guardado;
   }
-  return creado ? "00" : "09";
+  if (creado && guardado && hecho(Operacion::kTerminarTransaccion, transaccion.confirmar())) {
+    return "00";
+  }
+  if (creado && !transaccion.es_propia()) quitar_archivo(parm.ruta);
+  return "09";
 }
 
 }  // namespace zun

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "COPYS/servicios.h"
+#include "COPYS/zundaliver.h"
 #include "tests/apoyo/instalacion.h"
 
 namespace zun {
@@ -111,16 +112,32 @@ TEST_F(Creadores, MakeNothingForANameOutsideTheirTables) {
   EXPECT_FALSE(existe_archivo(ruta_));
 }
 
-TEST_F(Creadores, ShowTheirFailuresOnlyForWelfareFiles) {
+TEST_F(Creadores, KeepNoMovementFileWithoutItsSentinelAndShowOnlyWelfareFailures) {
   for (const auto operacion :
        {Operacion::kCrear, Operacion::kAbrir, Operacion::kInsertar, Operacion::kCerrar}) {
     fallar_btrv("NUEVO", operacion, Estado::kDiscoLleno);
-    const char* resultado = operacion == Operacion::kCrear ? "09" : "00";
-    EXPECT_EQ(crear("OZUNA03", 140), resultado);
-    EXPECT_EQ(crear("OPREA03", 144), resultado);
+    EXPECT_EQ(crear("OZUNA03", 140), "09");
+    EXPECT_EQ(crear("OPREA03", 144), "09");
+    EXPECT_FALSE(existe_archivo(ruta_));
   }
   EXPECT_THAT(errores_, ElementsAre("OPREA03 14 18", "OPREA03 0 12", "OPREA03 0 18", "OPREA03 2 18",
                                     "OPREA03 1 18"));
+
+  // Inside the caller's transaction too, which goes on.
+  ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+  fallar_btrv("NUEVO", Operacion::kInsertar, Estado::kDiscoLleno);
+  EXPECT_EQ(crear("OZUNA12", 140), "09");
+  EXPECT_EQ(Btrv{}.transaccion(Operacion::kTerminarTransaccion), Estado::kCorrecto);
+  EXPECT_FALSE(existe_archivo(ruta_));
+}
+
+TEST_F(Creadores, LetAMovementFileThatCannotHaveItsSentinelFailTheCallThatMakesIt) {
+  fallar_btrv("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 0, /*veces=*/1);
+  RegMovimientoZundaliver movimiento{{"0001", "00000001", "000"}};
+  EXPECT_EQ(acceder("OZUNA03", Operacion::kInsertar, &movimiento), Estado::kCreacionInvalida);
+  EXPECT_THAT(errores_, ElementsAre("OZUNA03 14 25"));
+  EXPECT_FALSE(existe_archivo(ruta_de("OZUNA03")));
+  EXPECT_EQ(acceder("OZUNA03", Operacion::kInsertar, &movimiento), Estado::kCorrecto);
 }
 
 TEST_F(Creadores, LetTheSuiteMakeAContributionFileFirst) {
