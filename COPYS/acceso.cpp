@@ -42,12 +42,17 @@ Estado MotorAcceso::operar(const LlamadaAcceso& llamada) {
 }
 
 Estado MotorAcceso::intentar(const LlamadaAcceso& llamada) {
-  void* alterna = llave_alterna(llamada);
-  char* registro = llamada.registro.data();
+  const Operacion operacion = llamada.parm.operacion();
+  const std::span<char> llave = llave_de(llamada);
+  // An open or a create reads a path from the key buffer up to a blank or NUL, which the caller's
+  // area need not hold: a terminated copy keeps the reading inside it.
+  std::string ruta;
+  const bool lleva_ruta = operacion == Operacion::kAbrir || operacion == Operacion::kCrear;
+  if (lleva_ruta) ruta.assign(llave.begin(), llave.end());
   const Estado estado =
       btrv(llamada.area)
-          .operar(llamada.parm.operacion(), bloque_posicion_, registro, llamada.registro.size(),
-                  alterna != nullptr ? alterna : registro, llamada.parm.llave());
+          .operar(operacion, bloque_posicion_, llamada.registro.data(), llamada.registro.size(),
+                  lleva_ruta ? ruta.data() : llave.data(), llamada.parm.llave());
   if (estado == Estado::kArchivoPerdido && perfil_.generacion == Generacion::kNueva) {
     perdido_ = std::exchange(abierto_, false);
   }
@@ -143,13 +148,13 @@ Btrv MotorAcceso::btrv(AreaComun& area) const {
   return perfil_.generacion == Generacion::kNueva ? area.btrv() : Btrv{};
 }
 
-void* MotorAcceso::llave_alterna(const LlamadaAcceso& llamada) const {
+std::span<char> MotorAcceso::llave_de(const LlamadaAcceso& llamada) const {
   const auto llave = static_cast<std::size_t>(llamada.parm.llave());
   if (llave >= 1 && llave <= llamada.areas_llave.size()) return llamada.areas_llave[llave - 1];
   if (llave == 1 && perfil_.lugar_de_llave_1 != 0) {
-    return &llamada.registro[perfil_.lugar_de_llave_1];
+    return llamada.registro.subspan(perfil_.lugar_de_llave_1);
   }
-  return nullptr;
+  return llamada.registro;
 }
 
 Estado MotorAcceso::operar_en_ruta(const LlamadaAcceso& llamada, Operacion operacion,

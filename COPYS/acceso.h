@@ -35,7 +35,8 @@ struct LlamadaAcceso {
   AreaComun& area;
   ParmAcceso parm;
   std::span<char> registro;
-  Argumentos areas_llave;  ///< The key buffers of keys 1, 2...; any other key uses the record.
+  /// The key buffers of keys 1, 2...; any other key uses the record.
+  std::span<const std::span<char>> areas_llave;
 };
 
 /// What sets a file-access program apart.
@@ -90,7 +91,7 @@ class MotorAcceso {
   Estado mostrar(const LlamadaAcceso& llamada, Operacion operacion, Estado estado) const;
 
   Btrv btrv(AreaComun& area) const;
-  void* llave_alterna(const LlamadaAcceso& llamada) const;
+  std::span<char> llave_de(const LlamadaAcceso& llamada) const;
   Estado operar_en_ruta(const LlamadaAcceso& llamada, Operacion operacion, int num_llave);
 
   const PerfilAcceso& perfil_;
@@ -125,7 +126,7 @@ class ProgramaAcceso {
   void ejecutar(AreaComun& area, CodFuncion& cod_funcion, Registro& registro,
                 Texto<Areas>&... areas, CodRetorno& cod_retorno, NumLlave& num_llave,
                 IndAcceso& ind_acceso) {
-    const std::array<void*, sizeof...(Areas)> areas_llave{&areas...};
+    const std::array<std::span<char>, sizeof...(Areas)> areas_llave{area_de(areas)...};
     const LlamadaAcceso llamada{
         area, {cod_funcion, cod_retorno, num_llave, ind_acceso}, area_de(registro), areas_llave};
     motor_.iniciar(llamada);

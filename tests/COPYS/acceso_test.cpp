@@ -1,4 +1,7 @@
 // What the file-access programs have in common, tried on each of the nineteen.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "COPYS/catalogo.h"
 #include "COPYS/servicios.h"
 #include "plataforma/caracteres.h"
@@ -193,6 +196,24 @@ TEST_P(AccesoAArchivo, CleansItsTextsBeforeAWriteOnly) {
   ASSERT_EQ(pedir(Operacion::kActualizar), Estado::kCorrecto);
   ASSERT_EQ(pedir(Operacion::kBorrar), Estado::kCorrecto);
   EXPECT_THAT(recibidos, SizeIs(2 * esperados.size()));
+}
+
+TEST_P(AccesoAArchivo, ReadsNothingPastTheRecordOfAnOpenOrACreate) {
+  insertar();
+  // The record ends where readable memory ends, so that reading past it stops the test.
+  const auto pagina = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const memoria =
+      mmap(nullptr, 2 * pagina, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memoria, MAP_FAILED);
+  const AlSalir liberar{[&] { munmap(memoria, 2 * pagina); }};
+  char* const fin = static_cast<char*>(memoria) + pagina;
+  ASSERT_EQ(mprotect(fin, pagina, PROT_NONE), 0);
+  char* const registro = fin - registro_.size();
+  for (const auto operacion : {Operacion::kAbrir, Operacion::kCrear}) {
+    std::fill(registro, fin, '1');
+    EXPECT_FALSE(correcto(acceder(programa_, operacion, registro)));
+  }
+  EXPECT_THAT(leer_ruta(ruta_), SizeIs(1));
 }
 
 TEST_P(AccesoAArchivo, FollowsTheCatalogAtAReopenUnlessItsPathIsFixed) {
