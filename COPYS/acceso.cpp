@@ -71,9 +71,11 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   perdido_ = false;
   if (std::exchange(abierto_, false)) {
+    Estado estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
     // In accelerated mode, inserts that were already answered may still wait for this close.
-    Estado estado = Estado::kBloqueado;
-    while (estado == Estado::kBloqueado) estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
+    while (estado == Estado::kBloqueado && modo_ == Modo::kAcelerado) {
+      estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
+    }
     mostrar(llamada, Operacion::kCerrar, estado);
   }
   if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
@@ -132,7 +134,8 @@ Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
 }
 
 Estado MotorAcceso::abrir(const LlamadaAcceso& llamada, SiFalta si_falta) {
-  const Estado estado = operar_en_ruta(llamada, Operacion::kAbrir, numero_de(llamada.parm.modo()));
+  modo_ = llamada.parm.modo();
+  const Estado estado = operar_en_ruta(llamada, Operacion::kAbrir, numero_de(modo_));
   abierto_ = correcto(estado);
   const bool tolerado = estado == Estado::kArchivoInexistente && si_falta == SiFalta::kSeLeeVacio;
   return tolerado ? Estado::kCorrecto : mostrar(llamada, Operacion::kAbrir, estado);

@@ -99,7 +99,8 @@ class MotorAcceso {
   RutaResuelta resuelta_;
   BloquePosicion bloque_posicion_;
   bool abierto_ = false;
-  bool perdido_ = false;  ///< The file was lost while open, and no caller has closed it since.
+  Modo modo_ = Modo::kNormal;  ///< The mode of the last open.
+  bool perdido_ = false;       ///< The file was lost while open, and no caller has closed it since.
 };
 
 /// Whether an operation stores the caller's record.

@@ -54,6 +54,7 @@ Estado ArchivoDirecto::abrir(Btrv btrv, std::string_view ruta, Modo modo, std::s
   cerrar();
   btrv_ = btrv;
   ruta_ = ruta;
+  modo_ = modo;
   registro_ = registro;
   void* datos = propietario != nullptr ? propietario : registro.data();
   const Estado estado = btrv_.operar_en_ruta(Operacion::kAbrir, bloque_, datos, registro.size(),
@@ -67,7 +68,7 @@ Estado ArchivoDirecto::cerrar() {
   for (;;) {
     const Estado estado = btrv_.operar_en_ruta(Operacion::kCerrar, bloque_, registro_.data(),
                                                registro_.size(), ruta_);
-    if (estado != Estado::kBloqueado) return estado;
+    if (estado != Estado::kBloqueado || modo_ != Modo::kAcelerado) return estado;
   }
 }
 

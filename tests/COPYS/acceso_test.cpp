@@ -241,6 +241,17 @@ TEST_P(AccesoAArchivo, WaitsOutALockOrReturnsItQuietly) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
+TEST_P(AccesoAArchivo, RepeatsACloseThatMetALockOnlyInAcceleratedMode) {
+  insertar();
+  cerrar();
+  for (const Modo modo : {Modo::kAcelerado, Modo::kLectura, Modo::kNormal}) {
+    fallar_btrv(ruta_, Operacion::kCerrar, Estado::kBloqueado, 0, /*veces=*/1);
+    acceder(programa_, Operacion::kLeerIgual, registro_.data(), 0, modo);
+    cerrar();
+  }
+  EXPECT_THAT(errores_, ElementsAre(error(1, 84), error(1, 84)));
+}
+
 TEST_P(AccesoAArchivo, ReopensALostFileWithItsRecordsOrShowsTheLoss) {
   pedir(Operacion::kLeerIgual);
   cerrar();

@@ -158,6 +158,17 @@ TEST_F(VariasEstaciones, ACloseThatCannotGetItsTurnLosesNoAnsweredInsert) {
   EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("T1tt"));
 }
 
+TEST_F(VariasEstaciones, OnlyACloseInAcceleratedModeIsRepeatedAfterALock) {
+  for (const Modo modo : {Modo::kNormal, Modo::kLectura}) {
+    fallar_btrv("UNO", kCerrar, kBloqueado, 0, /*veces=*/1);
+    std::string registro = "....";
+    ArchivoDirecto archivo;
+    ASSERT_EQ(archivo.abrir({}, kRuta, modo, registro), kCorrecto);
+    EXPECT_EQ(archivo.cerrar(), kBloqueado);
+    EXPECT_FALSE(archivo.abierto());
+  }
+}
+
 TEST_F(VariasEstaciones, AWorkFileAccumulatesByKeyWithoutTheWriteTurn) {
   ASSERT_EQ(crear(kOtraRuta), kCorrecto);
   ASSERT_EQ(uno_.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
