@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "COPYS/marco.h"
+#include "COPYS/servicios.h"
 #include "plataforma/campos.h"
 #include "plataforma/estado.h"
 #include "plataforma/llamadas.h"
@@ -71,10 +72,12 @@ class Archivo {
   }
 
   /// Like `consultar`, but none if the read failed for another reason than the record's absence.
+  /// The failure has then been shown.
   std::optional<Registro> buscar(Registro preparado) {
     const Estado estado = leer(preparado);
-    if (!correcto(estado) && !no_hallado(estado)) return std::nullopt;
-    return preparado;
+    if (correcto(estado) || no_hallado(estado)) return preparado;
+    avisar_fallo(Operacion::kLeerIgual, estado);
+    return std::nullopt;
   }
 
   /// A write leaves the record as stored: its program may stamp it or clean its texts.
@@ -92,6 +95,15 @@ class Archivo {
   void cerrar() { cerrar_con(0); }
   /// Closes and removes a work file.
   void cerrar_y_quitar() { cerrar_con(kLlaveDeBaja); }
+
+  /// Shows an answer that ends the caller's work, unless the program has: it passes the usual
+  /// answers on without a word, and an older one a lock too.
+  void avisar_fallo(Operacion operacion, Estado estado) const {
+    if (es_habitual(estado) || estado == Estado::kBloqueado) {
+      AreaComun& area = marco_.area();
+      mostrar_error(area, servidor_.para(area), operacion, estado);
+    }
+  }
 
   /// The name under which the journal knows the file, whichever program serves it.
   std::string_view nombre() const { return servidor_.habitual(); }

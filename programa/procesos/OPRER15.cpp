@@ -41,31 +41,29 @@ class Oprer15 {
       cerrar(descripciones_, monedas_);
       listado_.cerrar();
     }};
-    // A missing file reads as empty.
+    // A missing file reads as empty, unless the yearly charge has just filled it.
     const Estado estado = trabajo_.abrir({}, nombre, Modo::kLectura, area_de(cargo_));
-    if (estado != Estado::kArchivoInexistente && !hecho(Operacion::kAbrir, estado)) {
-      return area.marcar_cancelacion();
-    }
+    const bool vacio = estado == Estado::kArchivoInexistente && !cargos_anotados();
+    if (!vacio && !hecho(Operacion::kAbrir, estado)) return;
     listado_.abrir(kReporte);
-    if (!listar_cargos()) area.marcar_cancelacion();
+    listar_cargos();
   }
 
  private:
-  /// False if the listing is cut short.
-  bool listar_cargos() {
+  /// A listing that is cut short, which is shown, lacks the total of its last block.
+  void listar_cargos() {
     bloque_ = {};
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
-    if (fin_de_datos(estado)) return true;
-    if (!hecho(Operacion::kLeerMayorOIgual, estado)) return false;
+    if (fin_de_datos(estado) && !cargos_anotados()) return;
+    if (!hecho(Operacion::kLeerMayorOIgual, estado)) return;
     do {
-      if (!entrar_en_bloque(cargo_.llave)) return false;
+      if (!entrar_en_bloque(cargo_.llave)) return;
       escribir_detalle();
       estado = trabajo_.operar(Operacion::kLeerSiguiente);
     } while (correcto(estado));
-    if (estado != Estado::kFinDeArchivo) return hecho(Operacion::kLeerSiguiente, estado);
-    corte_grupo();
-    return true;
+    if (estado == Estado::kFinDeArchivo) return corte_grupo();
+    hecho(Operacion::kLeerSiguiente, estado);
   }
 
   /// Starts a new block if the member is not of the current one. False if a table cannot be read.

@@ -43,9 +43,7 @@ class Oprer10 {
     }};
     ReporteDeSaldos reporte{kPerfil, tablas_, trabajo_};
     const Orden orden = ind_orden_prevision == "X" ? Orden::kPorCodigo : Orden::kPorNombre;
-    if (!seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion}) || !reporte.listar(orden)) {
-      area.marcar_cancelacion();
-    }
+    if (seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion})) reporte.listar(orden);
   }
 
  private:

@@ -1,5 +1,6 @@
 // "SITUACION PREVISION SOCIAL": which of the last four years each active member has paid in full.
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "COPYS/listado.h"
@@ -36,13 +37,12 @@ class Oprer25 {
     }};
     // While the program stays loaded, page numbers run on from one report to the next.
     listado_.abrir(kReporte, listado_.pagina());
-    const Acceso orden{.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre};
-    if (!listar_socios(orden)) area.marcar_cancelacion();
+    listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre});
   }
 
  private:
-  /// From the session's agency to the end of the member master. False if cut short.
-  bool listar_socios(Acceso orden) {
+  /// From the session's agency to the end of the member master.
+  void listar_socios(Acceso orden) {
     const Texto<4>& agencia = marco_.area().cod_agencia;
     const RegCliente primero{.llave = {agencia, "00000000"}, .agencia_del_nombre = agencia};
     const auto imprimir = [this](const RegCliente& socio) {
@@ -51,17 +51,20 @@ class Oprer25 {
       if (linea) listado_.escribir(Control::kSimple, *linea);
       return linea.has_value();
     };
-    return recorrer(socios_, primero, imprimir, orden);
+    std::ignore = recorrer(socios_, primero, imprimir, orden);
   }
 
-  /// None if an account could not be read.
+  /// None, shown, if an account could not be read.
   std::optional<Linea> situacion_de(const RegCliente& socio) {
     Linea linea;
     linea.en(0, socio.llave.socio).en(9, socio.nombre_socio);
     for (std::size_t i = 0; i < kAnios; ++i) {
       RegCuentaPrevision cuenta{{socio.llave.agencia, socio.llave.socio, anio(i), kMonedaNacional}};
       const Estado estado = cuentas_.leer(cuenta);
-      if (!correcto(estado) && !no_hallado(estado)) return std::nullopt;
+      if (!correcto(estado) && !no_hallado(estado)) {
+        cuentas_.avisar_fallo(Operacion::kLeerIgual, estado);
+        return std::nullopt;
+      }
       if (correcto(estado) && cuenta.saldo_cuenta.es_cero())
         linea.en(columna_del_anio(i), "SI PAGO");
     }

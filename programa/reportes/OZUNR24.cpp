@@ -60,7 +60,7 @@ class ListadoDeMovimientos : NoCopiable {
       listado_.cerrar();
     }};
     listado_.abrir(kReporte);
-    if (!recorrer_grupos()) return parm_.area.marcar_cancelacion();
+    if (!recorrer_grupos()) return;
     total_tipo();
     total_moneda();
   }
@@ -123,7 +123,8 @@ class ListadoDeMovimientos : NoCopiable {
           imprimir(grupo);
           return true;
         },
-        {.llave = parm_.orden_oficina ? kPorOficinaTipo : sin_orden_oficina});
+        {.llave = parm_.orden_oficina ? kPorOficinaTipo : sin_orden_oficina}, SiSeCierra::kFalla,
+        grupos_seleccionados() ? SiEstaVacio::kFalla : SiEstaVacio::kTermina);
   }
 
   void imprimir(const RegTrabajoMovimientos& grupo) {

@@ -84,9 +84,7 @@ class Ozunt03a {
     }};
     listado_.abrir(kReporte);
     const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
-    if (!seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte)) || !imprimir_cuentas(orden)) {
-      area.marcar_cancelacion();
-    }
+    if (seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte))) imprimir_cuentas(orden);
   }
 
  private:
@@ -103,8 +101,8 @@ class Ozunt03a {
         });
   }
 
-  /// False if the listing is cut short: it then lacks the footer of its last group.
-  bool imprimir_cuentas(Orden orden) {
+  /// A listing that is cut short lacks the footer of its last group.
+  void imprimir_cuentas(Orden orden) {
     grupo_ = {};
     const auto imprimir = [this](const RegTrabajoInactivas& cuenta) {
       if (cuenta.grupo != grupo_.llave && !cambiar_de_grupo(cuenta.grupo)) return false;
@@ -113,9 +111,7 @@ class Ozunt03a {
       listado_.escribir(Control::kSimple, detalle(cuenta));
       return true;
     };
-    if (!trabajo_.releer(orden, imprimir)) return false;
-    totales_grupo();
-    return true;
+    if (trabajo_.releer(orden, imprimir)) totales_grupo();
   }
 
   /// False if the agency master does not have the group's agency, or cannot be read.
@@ -123,7 +119,10 @@ class Ozunt03a {
     totales_grupo();
     RegAgencia agencia{grupo.agencia};
     const Estado estado = agencias_.leer(agencia);
-    if (!correcto(estado) && estado != Estado::kNoAbierto) return false;
+    if (!correcto(estado) && estado != Estado::kNoAbierto) {
+      agencias_.avisar_fallo(Operacion::kLeerIgual, estado);
+      return false;
+    }
     grupo_ = {.llave = grupo, .nombre_moneda = leer_nombre_moneda(grupo)};
     listado_.pedir_pagina_nueva();
     return true;

@@ -11,28 +11,40 @@ namespace zun {
 /// What it means to a scan that its file, halfway, answers that it is not open.
 enum class SiSeCierra { kFalla, kTermina };
 
+/// What it means to a scan that its file has nothing from where it starts. A work file that holds
+/// lines reads as empty only once it has been lost.
+enum class SiEstaVacio { kTermina, kFalla };
+
 /// Hands `visitar` the records from the key in `registro` on, for as long as they are `dentro`.
-/// False if a read fails or `visitar` answers false, which ends the scan there.
+/// False if a read fails or `visitar` answers false, which ends the scan there. A read that fails
+/// is shown, unless the file's program has shown it; `visitar` shows its own failures.
 template <Plano Registro, std::size_t... Areas>
 [[nodiscard]] bool recorrer_tramo(Archivo<Registro, Areas...>& archivo, Registro registro,
                                   const auto& dentro, const auto& visitar, Acceso acceso = {},
-                                  SiSeCierra si_se_cierra = SiSeCierra::kFalla) {
+                                  SiSeCierra si_se_cierra = SiSeCierra::kFalla,
+                                  SiEstaVacio si_esta_vacio = SiEstaVacio::kTermina) {
   Estado estado = archivo.leer_desde(registro, acceso);
-  if (fin_de_datos(estado)) return true;
-  for (; correcto(estado); estado = archivo.leer_siguiente(registro, acceso)) {
+  if (fin_de_datos(estado) && si_esta_vacio == SiEstaVacio::kTermina) return true;
+  bool primera = true;
+  for (; correcto(estado); primera = false, estado = archivo.leer_siguiente(registro, acceso)) {
     if (!dentro(registro)) return true;
     if (!visitar(registro)) return false;
   }
-  return si_se_cierra == SiSeCierra::kTermina ? fin_de_datos(estado)
-                                              : estado == Estado::kFinDeArchivo;
+  const bool al_final =
+      si_se_cierra == SiSeCierra::kTermina ? fin_de_datos(estado) : estado == Estado::kFinDeArchivo;
+  if (!primera && al_final) return true;
+  archivo.avisar_fallo(primera ? Operacion::kLeerMayorOIgual : Operacion::kLeerSiguiente, estado);
+  return false;
 }
 
 /// The same, up to the end of the file.
 template <Plano Registro, std::size_t... Areas>
 [[nodiscard]] bool recorrer(Archivo<Registro, Areas...>& archivo, const Registro& desde,
-                            const auto& visitar, Acceso acceso = {}) {
+                            const auto& visitar, Acceso acceso = {},
+                            SiEstaVacio si_esta_vacio = SiEstaVacio::kTermina) {
   return recorrer_tramo(
-      archivo, desde, [](const Registro&) { return true; }, visitar, acceso);
+      archivo, desde, [](const Registro&) { return true; }, visitar, acceso, SiSeCierra::kFalla,
+      si_esta_vacio);
 }
 
 /// The keys of a work file.
@@ -46,23 +58,19 @@ class ArchivoDeTrabajo {
   ArchivoDeTrabajo(Marco& marco, Servidor servidor, Modo modo_de_lectura)
       : archivo_(marco, servidor, modo_de_lectura) {}
 
+  /// False, and shown, if the line could not be stored.
   [[nodiscard]] bool agregar(Registro linea) {
     const Estado estado = archivo_.insertar(linea, {.modo = Modo::kAcelerado});
     // These two mean that the file could not be made or opened, as when another station has it.
     if (estado != Estado::kCreacionInvalida && estado != Estado::kArchivoEnUso) propio_ = true;
+    if (!correcto(estado)) archivo_.avisar_fallo(Operacion::kInsertar, estado);
     return correcto(estado);
   }
 
   /// Hands `visitar` this run's lines, and tells whether it got them all.
   [[nodiscard]] bool releer(Orden orden, const auto& visitar) {
-    if (!propio_) return true;
-    // A file that has been lost reads as empty, which this one is not.
-    bool con_lineas = false;
-    const auto anotar = [&](const Registro& linea) {
-      con_lineas = true;
-      return visitar(linea);
-    };
-    return recorrer(archivo_, Registro{}, anotar, {.llave = numero_de(orden)}) && con_lineas;
+    return !propio_ || recorrer(archivo_, Registro{}, visitar, {.llave = numero_de(orden)},
+                                SiEstaVacio::kFalla);
   }
 
   /// Closes the file, and removes it if this run made it.

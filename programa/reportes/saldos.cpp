@@ -116,15 +116,13 @@ bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
 // The listing.
 
 template <class Bloque>
-bool ReporteDeSaldos<Bloque>::listar(Orden orden) {
+void ReporteDeSaldos<Bloque>::listar(Orden orden) {
   const AlSalir terminar{[this] { listado_.cerrar(); }};
   listado_.abrir({perfil_.programa, kTipoLetra, kAncho});
   listado_.cambiar_hora(hora_de_inicio_);
-  if (!trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); })) {
-    return false;
+  if (trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); })) {
+    totales_grupo();
   }
-  totales_grupo();
-  return true;
 }
 
 template <class Bloque>

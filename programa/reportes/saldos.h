@@ -45,8 +45,8 @@ struct SaldoAFecha {
   ImporteEmpacado saldo;
 };
 
-/// One run of a balance report. A step that answers false has met a failure, and the run must end
-/// as cancelled: the file's own program does not show every status.
+/// One run of a balance report. A step that answers false has met a failure, which has been shown,
+/// and the run must end.
 template <class Bloque>
 class ReporteDeSaldos : NoCopiable {
  public:
@@ -64,7 +64,7 @@ class ReporteDeSaldos : NoCopiable {
 
   /// Opens the job, prints the accounts taken in and closes it. A listing that is cut short lacks
   /// the totals of its last block.
-  [[nodiscard]] bool listar(Orden orden);
+  void listar(Orden orden);
 
  private:
   struct Totales {

@@ -29,11 +29,11 @@ class Oprer15 : public Instalacion {
           Estado::kCorrecto);
     }
   }
-  /// Only a listing that is cut short touches the cancellation flag.
-  std::vector<std::string> listar(bool completo = true) {
+  /// A listing leaves the cancellation flag alone, also when it is cut short.
+  std::vector<std::string> listar() {
     area_.ind_cancelacion = "7";
     llamar("OPRER15", area_, kNombre);
-    EXPECT_EQ(area_.ind_cancelacion, completo ? "7" : "1");
+    EXPECT_EQ(area_.ind_cancelacion, "7");
     return listado();
   }
 };
@@ -82,13 +82,13 @@ TEST_F(Oprer15, EndsWhereAFileCannotBeRead) {
   cargos({{"0001", "001", "000", "00000001"}, {"0001", "001", "001", "00000002"}});
 
   fallar("FCONA15", Operacion::kLeerIgual, Estado::kErrorDeDisco);
-  EXPECT_EQ(listar(/*completo=*/false).size(), 10U);
+  EXPECT_EQ(listar().size(), 10U);
   fallar_btrv("CARGOS", Operacion::kLeerSiguiente, Estado::kErrorDeDisco);
-  EXPECT_THAT(listar(/*completo=*/false).back(), HasSubstr("00000001"));
+  EXPECT_THAT(listar().back(), HasSubstr("00000001"));
   fallar("SCONA05", Operacion::kLeerIgual, Estado::kErrorDeDisco);
-  EXPECT_THAT(listar(/*completo=*/false), IsEmpty());
+  EXPECT_THAT(listar(), IsEmpty());
   fallar_btrv("CARGOS", Operacion::kAbrir, Estado::kArchivoEnUso);
-  listar(/*completo=*/false);
+  listar();
   EXPECT_EQ(trabajos().size(), 4U);
   EXPECT_THAT(errores_, ElementsAre("TRABAJO 6 2", "TRABAJO 0 85"));
 }

@@ -1,4 +1,6 @@
 // The movement report: OZUNR23, and through it OZUNR24.
+#include <functional>
+
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
 #include "tests/apoyo/otra_estacion.h"
@@ -13,6 +15,7 @@ using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+using testing::StartsWith;
 
 constexpr std::string_view kTrabajo = R"(C:\SUITE\OCREA153.1)";
 const std::string kRaya = "01|" + std::string(105, '-');
@@ -255,25 +258,30 @@ TEST_F(Ozunr23, AnAmountThatDoesNotFitIsNeverPrintedAsAnother) {
                           "01|TOTAL -100,000,000.00", "02|TOTAL ###############"));
 }
 
-TEST_F(Ozunr23, ASelectionThatFailsPrintsNothingAndLeavesNothing) {
+TEST_F(Ozunr23, ASelectionThatFailsIsShownOnceAndPrintsNothing) {
   mover({{}, {}});
   const struct {
-    const char* archivo;
-    Operacion operacion;
-    Estado estado;
-  } casos[] = {{"OZUNA03", Operacion::kLeerMayorOIgual, Estado::kErrorDeDisco},
-               {"OZUNA03", Operacion::kLeerSiguiente, Estado::kErrorDeDisco},
-               {"OCREA153", Operacion::kInsertar, Estado::kDiscoLleno},
-               {"OCREA153", Operacion::kLeerIgual, Estado::kNoEncontrado},
-               {"OCREA153", Operacion::kActualizar, Estado::kDiscoLleno}};
+    std::function<void()> averia;
+    const char* error;
+  } casos[] = {
+      {[] { fallar_btrv("OZUNA03", Operacion::kLeerMayorOIgual, Estado::kErrorDeDisco); },
+       "OZUNA03 9 2"},
+      {[] { fallar_btrv("OZUNA03", Operacion::kLeerSiguiente, Estado::kErrorDeDisco); },
+       "OZUNA03 6 2"},
+      {[] { fallar_btrv("OCREA153", Operacion::kInsertar, Estado::kDiscoLleno); }, "OCREA153 2 18"},
+      {[] { fallar("OCREA153", Operacion::kLeerIgual, Estado::kNoEncontrado); }, "OCREA153 5 4"},
+      {[] { fallar_btrv("OCREA153", Operacion::kActualizar, Estado::kDiscoLleno); },
+       "OCREA153 3 18"}};
   for (const auto& caso : casos) {
-    fallar(caso.archivo, caso.operacion, caso.estado);
-    area_.limpiar_cancelacion();
+    SCOPED_TRACE(caso.error);
+    errores_.clear();
+    caso.averia();
     listar();
-    EXPECT_TRUE(area_.cancelado()) << &caso - casos;
-    EXPECT_THAT(trabajos(), IsEmpty()) << &caso - casos;
-    EXPECT_FALSE(existe_archivo(kTrabajo)) << &caso - casos;
-    sustituir(caso.archivo, nullptr);
+    EXPECT_FALSE(area_.cancelado());
+    EXPECT_THAT(errores_, ElementsAre(caso.error));
+    EXPECT_THAT(trabajos(), IsEmpty());
+    EXPECT_FALSE(existe_archivo(kTrabajo));
+    reiniciar();
   }
   listar();
   EXPECT_EQ(compacto().back(), "02|TOTAL 2.00");
@@ -285,21 +293,38 @@ TEST_F(Ozunr23, AWorkFileLostHalfwayNeverPassesForAWholeListing) {
   for (const auto& momento :
        {std::pair{Operacion::kInsertar, 2}, std::pair{Operacion::kLeerMayorOIgual, 1},
         std::pair{Operacion::kLeerSiguiente, 2}}) {
+    SCOPED_TRACE(numero_de(momento.first));
     errores_.clear();
     espiar("OCREA153", [&, veces = 0](Argumentos argumentos) mutable {
       if (argumento<CodFuncion>(argumentos, 1).valor() != numero_de(momento.first)) return;
       if (++veces != momento.second) return;
       EXPECT_EQ(quitar_archivo(kTrabajo), Estado::kCorrecto);
     });
-    area_.limpiar_cancelacion();
     listar();
-    EXPECT_TRUE(area_.cancelado()) << numero_de(momento.first);
-    EXPECT_THAT(errores_, Contains(HasSubstr("OCREA153"))) << numero_de(momento.first);
-    EXPECT_THAT(listado(), Not(Contains(HasSubstr("TOTAL")))) << numero_de(momento.first);
+    EXPECT_FALSE(area_.cancelado());
+    EXPECT_THAT(errores_, ElementsAre(StartsWith("OCREA153 ")));
+    EXPECT_THAT(listado(), Not(Contains(HasSubstr("TOTAL"))));
   }
   sustituir("OCREA153", nullptr);
   listar();
   EXPECT_EQ(compacto().back(), "02|TOTAL 3.00");
+}
+
+TEST_F(Ozunr23, AFilledWorkFileThatReadsAsEmptyIsShown) {
+  mover({{}});
+  // As a work-file program might answer for a file that it has lost.
+  for (const Estado estado : {Estado::kNoAbierto, Estado::kFinDeArchivo}) {
+    errores_.clear();
+    fallar("OCREA153", Operacion::kLeerMayorOIgual, estado);
+    listar();
+    EXPECT_THAT(errores_, ElementsAre(unir("OCREA153 9 ", std::to_string(numero_de(estado)))));
+    EXPECT_THAT(listado(), IsEmpty());
+  }
+  // Nothing was filled for another agency.
+  errores_.clear();
+  area_.cod_agencia = "0002";
+  listar();
+  EXPECT_THAT(errores_, IsEmpty());
 }
 
 TEST_F(Ozunr23, AWorkFileWhoseCloseFailsIsNotPrinted) {

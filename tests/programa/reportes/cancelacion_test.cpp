@@ -1,4 +1,7 @@
-// A listing that is cut short tells its caller, since not every status is shown to the operator.
+// A listing that is cut short says why, once, and leaves the cancellation flag to the programs
+// that refuse an operation.
+#include <functional>
+
 #include "COPYS/prevision.h"
 #include "COPYS/zundaliver.h"
 #include "tests/programa/reportes/padron.h"
@@ -41,28 +44,51 @@ TEST_F(Cancelacion, AnEmptyOrCompleteListingLeavesTheFlagAsItWas) {
   }
 }
 
-TEST_F(Cancelacion, AListingCutShortSetsItWithoutAMessageOfItsOwn) {
+TEST_F(Cancelacion, AListingCutShortIsShownOnceAndLeavesTheFlagAlone) {
   cargar_cuentas();
   const struct {
     const char* programa;
-    const char* archivo;
-    Operacion operacion;
-    Estado estado;
-  } casos[] = {{"OZUNR10", "OZUNA02", Operacion::kLeerSiguiente, Estado::kNoAbierto},
-               {"OZUNR10", "OZUNA05", Operacion::kLeerMayorOIgual, Estado::kNoAbierto},
-               {"OPRER10", "OPREA02", Operacion::kLeerMayorOIgual, Estado::kBloqueado},
-               {"OPRER10", "OPREA03", Operacion::kLeerMayorOIgual, Estado::kBloqueado},
-               {"OPRER10", "OPREA05", Operacion::kInsertar, Estado::kBloqueado},
-               {"OPRER10", "OPREA05", Operacion::kLeerSiguiente, Estado::kBloqueado},
-               {"OZUNT03A", "OZUNA04", Operacion::kInsertar, Estado::kDiscoLleno},
-               {"OZUNT03A", "SCONA03", Operacion::kLeerIgual, Estado::kNoEncontrado},
-               {"OPRER25", "OCLIA01", Operacion::kLeerSiguiente, Estado::kNoAbierto},
-               {"OPRER25", "OPREA02", Operacion::kLeerIgual, Estado::kBloqueado}};
+    std::function<void()> averia;
+    const char* error;
+  } casos[] = {
+      // Answers that the file's program passes on without a word.
+      {"OZUNR10", [] { fallar("OZUNA02", Operacion::kLeerSiguiente, Estado::kNoAbierto); },
+       "OZUNA02 6 3"},
+      {"OZUNR10", [] { fallar("OZUNA05", Operacion::kLeerMayorOIgual, Estado::kNoAbierto); },
+       "OZUNA05 9 3"},
+      {"OZUNR10", [] { fallar("OZUNA05", Operacion::kLeerMayorOIgual, Estado::kFinDeArchivo); },
+       "OZUNA05 9 9"},
+      {"OPRER10", [] { fallar("OPREA02", Operacion::kLeerMayorOIgual, Estado::kBloqueado); },
+       "OPREA02 9 84"},
+      {"OPRER10", [] { fallar("OPREA03", Operacion::kLeerMayorOIgual, Estado::kBloqueado); },
+       "Oprea03 9 84"},
+      {"OPRER10", [] { fallar("OPREA05", Operacion::kInsertar, Estado::kBloqueado); },
+       "OPREA05 2 84"},
+      {"OPRER10", [] { fallar("OPREA05", Operacion::kLeerSiguiente, Estado::kBloqueado); },
+       "OPREA05 6 84"},
+      {"OZUNT03A", [] { fallar("SCONA03", Operacion::kLeerIgual, Estado::kNoEncontrado); },
+       "SCONA03 5 4"},
+      {"OZUNT03A", [] { fallar("OZUNA04", Operacion::kLeerMayorOIgual, Estado::kFinDeArchivo); },
+       "OZUNA04 9 9"},
+      {"OPRER25", [] { fallar("OCLIA01", Operacion::kLeerSiguiente, Estado::kNoAbierto); },
+       "OCLIA01 6 3"},
+      {"OPRER25", [] { fallar("OPREA02", Operacion::kLeerIgual, Estado::kBloqueado); },
+       "OPREA02 5 84"},
+      // Failures that the file's program shows itself.
+      {"OZUNR10", [] { fallar_btrv("OZUNA02", Operacion::kLeerSiguiente, Estado::kErrorDeDisco); },
+       "OZUNA02 6 2"},
+      {"OZUNT03A", [] { fallar_btrv("OZUNA04", Operacion::kInsertar, Estado::kDiscoLleno); },
+       "OZUNA04 2 18"},
+      {"OPRER10",
+       [] { fallar_btrv("OPREA03", Operacion::kLeerMayorOIgual, Estado::kErrorDeDisco); },
+       "OPREA03 9 2"}};
   for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.error);
     reiniciar();
-    fallar(caso.archivo, caso.operacion, caso.estado);
-    EXPECT_EQ(listar(caso.programa), "1") << caso.programa << " " << caso.archivo;
-    EXPECT_THAT(errores_, testing::IsEmpty()) << caso.programa << " " << caso.archivo;
+    errores_.clear();
+    caso.averia();
+    EXPECT_EQ(listar(caso.programa, "0"), "0");
+    EXPECT_THAT(errores_, testing::ElementsAre(caso.error));
   }
 }
 
