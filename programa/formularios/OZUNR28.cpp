@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "COPYS/contabilidad.h"
@@ -42,6 +43,15 @@ struct RegTipoCambio {
   Reservado<20> reservado_21;
 };
 static_assert(sizeof(RegTipoCambio) == 41);
+
+/// The four areas that "FCONR120" takes after the accounting account. The voucher never fills them,
+/// and keeps what that program leaves there from one call to the next.
+struct AreasCuentaContable {
+  Reservado<100> primera;
+  Reservado<3> segunda;
+  Reservado<4> tercera;
+  Reservado<40> cuarta;
+};
 
 struct Comprobante {
   const OperacionCaja& operacion;
@@ -154,22 +164,30 @@ class Ozunr28 {
     return contenido;
   }
 
-  /// A cash box that is not found goes by its code.
+  /// As the read leaves it, whatever it answers. One that leaves it as it was gives the code.
   Texto<30> leer_texto_caja(const Comprobante& comprobante) {
     if (!comprobante.tipo.es_de_ventanilla()) return {};
     const Texto<3>& caja = comprobante.operacion.cod_caja;
-    return cajas_.consultar({.cod_caja = caja, .texto_caja = caja}).texto_caja;
+    caja_.cod_caja = caja;
+    caja_.texto_caja = caja;
+    std::ignore = cajas_.leer(caja_);
+    return caja_.texto_caja;
   }
 
-  /// As it is printed: zero for the national currency, and one where the day has no rate.
+  /// As it is printed: zero for the national currency, and else as the read leaves it, whatever
+  /// it answers. One that leaves it as it was gives one.
   std::string leer_tipo_cambio(const Comprobante& comprobante) {
     const Texto<3>& moneda = comprobante.moneda.cod_moneda;
-    RegTipoCambio cambio;
-    if (moneda != kMonedaNacional) {
-      cambio = cambios_.consultar({comprobante.tipo.cod_agencia_tipo, moneda,
-                                   marco_.area().fecha_proceso, RegTipoCambio::kALaPar});
+    if (moneda == kMonedaNacional) {
+      cambio_.tipo_cambio = 0;
+    } else {
+      cambio_.agencia = comprobante.tipo.cod_agencia_tipo;
+      cambio_.moneda = moneda;
+      cambio_.fecha = marco_.area().fecha_proceso;
+      cambio_.tipo_cambio = RegTipoCambio::kALaPar;
+      std::ignore = cambios_.leer(cambio_);
     }
-    return editar_decimal("**.****", cambio.tipo_cambio.valor(), RegTipoCambio::kDecimales);
+    return editar_decimal("**.****", cambio_.tipo_cambio.valor(), RegTipoCambio::kDecimales);
   }
 
   void poner_en_letras(Importe importe, const Texto<3>& moneda) {
@@ -265,8 +283,9 @@ class Ozunr28 {
   Linea linea_de(const CuerpoAsiento& asiento) {
     Texto<35> cuenta = bytes_de(asiento.referencia.cuenta_contable);
     Texto<35> texto = cuenta;
-    llamar("FCONR120", marco_.area(), cuenta, texto, Reservado<100>{}, Reservado<3>{},
-           Reservado<4>{}, Reservado<40>{}, Texto<2>{"01"}, Texto<2>{"00"});
+    llamar("FCONR120", marco_.area(), cuenta, texto, areas_contables_.primera,
+           areas_contables_.segunda, areas_contables_.tercera, areas_contables_.cuarta,
+           Texto<2>{"01"}, Texto<2>{"00"});
     const std::string importe =
         editar("Z,ZZZ,ZZZ.ZZ", Importe::de_centimos(asiento.importe.valor()));
     return Linea{}.en(8, texto.primeros(30)).en(asiento.referencia.lado == "1" ? 39 : 59, importe);
@@ -281,6 +300,9 @@ class Ozunr28 {
   Archivo<RegTipoCambio> cambios_{marco_, "FCONA16", Modo::kLectura};
   ArchivoInterfazContable interfaz_{marco_, "FCONA165"};
   ArchivoNumeradorInterfaz numerador_interfaz_{marco_, "FCONA166"};
+  RegCaja caja_;
+  RegTipoCambio cambio_;
+  AreasCuentaContable areas_contables_;
   Texto<100> importe_en_letras_;
 };
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "COPYS/contabilidad.h"
 #include "tests/programa/formularios/papel.h"
 
@@ -159,6 +162,51 @@ TEST_F(Ozunr28, EndsTheJobOnceAfterAScanThatFindsNothingOrFails) {
   asiento("000", "3101", "2", 30'00);
   fallar("OZUNA10", Operacion::kLeerSiguiente, Estado::kErrorDeDisco);
   EXPECT_THAT(emitir(), Contains("(98)").Times(1));
+}
+
+TEST_F(Ozunr28, PrintsTheCashBoxAndRateAsTheirReadsLeaveThemWhateverTheStatus) {
+  moneda_ = {"0001", "001", "DOLARES"};
+  cuenta_.llave.cod_moneda_cuenta = llave_.cuenta.cod_moneda_cuenta = "001";
+  texto();
+  // Neighbours that fill the record and still answer that they found nothing.
+  sustituir("FCTTA01", [](Argumentos argumentos) {
+    argumento<RegCaja>(argumentos, 2).texto_caja = "CAJA DE PASO";
+    argumento<CodRetorno>(argumentos, 5) = numero_de(Estado::kNoEncontrado);
+    return 0;
+  });
+  sustituir("FCONA16", [](Argumentos argumentos) {
+    Texto<41>& cambio = argumento<Texto<41>>(argumentos, 2);
+    cambio = unir(cambio.primeros(15), bytes_de(Empacado<11>{2'500'000}));
+    argumento<CodRetorno>(argumentos, 3) = numero_de(Estado::kNoEncontrado);
+    return 0;
+  });
+  const auto lineas = emitir();
+  EXPECT_THAT(lineas.at(15), EndsWith("S/. *2.5000"));
+  EXPECT_EQ(lineas.at(17), en_columnas({{28, "CAJA DE PASO"}, {103, "0000000009"}}));
+}
+
+TEST_F(Ozunr28, KeepsTheAccountingTextAreasBetweenCalls) {
+  deposito();
+  // Each call finds what the one before left in the four areas after the two accounts.
+  constexpr std::array<std::size_t, 4> kAnchos{100, 3, 4, 40};
+  std::vector<std::string> recibidas;
+  sustituir("FCONR120", [&](Argumentos argumentos) {
+    std::string areas;
+    for (std::size_t i = 0; i < kAnchos.size(); ++i) {
+      char* area = &argumento<char>(argumentos, 3 + i);
+      areas.append(area, kAnchos[i]);
+      std::fill_n(area, kAnchos[i], static_cast<char>('0' + recibidas.size()));
+    }
+    recibidas.push_back(areas);
+    return 0;
+  });
+  emitir();
+  emitir();
+  ASSERT_THAT(recibidas, SizeIs(8));
+  for (std::size_t i = 0; i < recibidas.size(); ++i) {
+    const char antes = i == 0 ? ' ' : static_cast<char>('0' + i - 1);
+    EXPECT_EQ(recibidas[i], std::string(147, antes)) << i;
+  }
 }
 
 }  // namespace
