@@ -16,7 +16,8 @@ struct Oprer09 {
                                         .movimientos = "Oprea03",
                                         .modo_mensajes = Modo::kLectura,
                                         .clase_abono = "PA",
-                                        .clase_cargo = "EX"};
+                                        .clase_cargo = "EX",
+                                        .lee_atras_sin_archivo = true};
 
   static Texto<16> nombre_corto(const Parametro& fondo) { return fondo.nombre_corto_fondo; }
 

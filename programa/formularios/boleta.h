@@ -21,6 +21,8 @@ struct PerfilBoleta {
   std::string_view clase_cargo;
   bool limpia_cancelacion = false;  ///< It is printed also after a cancelled receipt.
   bool repite_fin = false;          ///< The print service is sent the end of the job twice.
+  /// A movement file that is not open, as when it is missing, still gets the backward read.
+  bool lee_atras_sin_archivo = false;
 };
 
 struct MovimientoListado {
@@ -92,6 +94,9 @@ class Boleta {
     llave.cod_moneda_cuenta = moneda.cod_moneda;
     Movimiento movimiento{.cuenta = llave, .fecha_movimiento = marco_.area().fecha_proceso};
     Estado estado = movimientos_.leer_desde(movimiento);
+    if (estado == Estado::kNoAbierto && kPerfil.lee_atras_sin_archivo) {
+      estado = Estado::kFinDeArchivo;
+    }
     while (correcto(estado) && movimiento.cuenta == llave) {
       estado = movimientos_.leer_siguiente(movimiento);
     }

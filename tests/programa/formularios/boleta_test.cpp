@@ -131,6 +131,20 @@ TEST_F(Boletas, TheWelfareFormShowsWhatWasOwedAfterEachMovement) {
   EXPECT_EQ(solicitudes_[0].titulo_impresion, "Boleta Prevision Social");
 }
 
+TEST_F(Boletas, OnlyTheWelfareFormReadsBackAfterFindingItsFileNotOpen) {
+  for (const auto& [programa, movimientos, esperadas] :
+       {std::tuple{"OZUNR09", "OZUNA03", std::vector<std::int64_t>{9, 1}},
+        {"OPRER09", "Oprea03", std::vector<std::int64_t>{9, 7, 1}}}) {
+    SCOPED_TRACE(programa);
+    std::vector<std::int64_t> funciones;
+    espiar(movimientos, [&](Argumentos argumentos) {
+      funciones.push_back(*argumento<CodFuncion>(argumentos, 1).valor());
+    });
+    imprimir(programa);  // With no movement, the file is missing.
+    EXPECT_EQ(funciones, esperadas);
+  }
+}
+
 TEST_F(Boletas, OnlyTheContributionFormStartsLowerForTheSetTaxNumber) {
   ajustar("ZUNDALIVERAS_RUC_LINEAS_EN_BLANCO", "20123456789");
   conectar_impresora();
