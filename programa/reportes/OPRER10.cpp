@@ -54,9 +54,10 @@ class Oprer10 {
       const auto& [agencia, socio, anio, moneda] = cuenta.llave;
       if (!reporte.pasar_a_agencia(agencia)) return false;
       if (!seleccion.admite(cuenta)) return true;
+      const BloqueSaldosPrevision bloque{.agencia = agencia, .anio = anio, .moneda = moneda};
+      if (!reporte.pasar_a_cuenta(bloque, socio)) return false;
       const auto cifras = saldo_al(marco_.area().fecha_proceso, cuenta);
-      return cifras &&
-             reporte.agregar({.agencia = agencia, .anio = anio, .moneda = moneda}, socio, *cifras);
+      return cifras && reporte.agregar(bloque, socio, *cifras);
     });
   }
 

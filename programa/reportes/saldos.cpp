@@ -91,10 +91,16 @@ bool ReporteDeSaldos<Bloque>::pasar_a_ubicacion(const Registro& cuenta) {
 // The work file.
 
 template <class Bloque>
-bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
-                                      const SaldoAFecha& cifras) {
+bool ReporteDeSaldos<Bloque>::pasar_a_cuenta(const Bloque& bloque, const Texto<8>& socio) {
   if (!pasar_a_agencia(bloque.agencia) || !pasar_a_socio({bloque.agencia, socio})) return false;
   pasar_a_moneda(bloque);
+  return true;
+}
+
+template <class Bloque>
+bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
+                                      const SaldoAFecha& cifras) {
+  if (!pasar_a_cuenta(bloque, socio)) return false;
   if (cifras.saldo.es_cero() && socio_->retirado()) return true;
   bloque.grupo = socio_->grupo;
   return trabajo_.agregar({.bloque = bloque,

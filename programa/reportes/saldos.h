@@ -58,6 +58,9 @@ class ReporteDeSaldos : NoCopiable {
   /// Makes this the agency of the accounts that follow.
   [[nodiscard]] bool pasar_a_agencia(const Texto<4>& agencia);
 
+  /// Looks up the agency, member and currency of an account, where they are not those of the last.
+  [[nodiscard]] bool pasar_a_cuenta(const Bloque& bloque, const Texto<8>& socio);
+
   /// Takes an account in, unless it is an empty one of a retired member. The group of its block is
   /// the member's, and is filled in here.
   [[nodiscard]] bool agregar(Bloque bloque, const Texto<8>& socio, const SaldoAFecha& cifras);

@@ -107,6 +107,21 @@ TEST_F(Oprer10, WorksEachBalanceBackToTheProcessDate) {
   EXPECT_EQ(cifras(), esperadas);
 }
 
+TEST_F(Oprer10, LooksTheMemberAndCurrencyUpBeforeItWorksTheBalanceBack) {
+  cuenta(1, 2026, 8'00, "20260310", {{"20260310", "02", 2'00}}, "001");
+  std::vector<std::string> llamados;
+  for (const char* programa : {"OCLIA01", "FCONA15", "OPREA03"}) {
+    espiar(programa, [&llamados, programa](Argumentos argumentos) {
+      const bool cierre = argumento<CodFuncion>(argumentos, 1).valor() == 1;
+      if (!cierre && (llamados.empty() || llamados.back() != programa)) {
+        llamados.emplace_back(programa);
+      }
+    });
+  }
+  listar();
+  EXPECT_THAT(llamados, testing::ElementsAre("OCLIA01", "FCONA15", "OPREA03"));
+}
+
 TEST_F(Oprer10, EndsAtWhatCannotBeRead) {
   cuenta(1, 2026, 5'00, "20260320", {{"20260320", "01", 9'00}});
   const auto listar_sin = [this](const char* archivo, Operacion operacion, Estado estado) {
