@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "tests/apoyo/otra_estacion.h"
 
@@ -153,6 +155,20 @@ TEST_F(MarcoDeReporte, WritesTheJobWhenTheFolderOfTheCopiesIsABrokenLink) {
     std::filesystem::remove(raiz_ / carpeta);
   }
   EXPECT_THAT(errores_, IsEmpty());
+}
+
+TEST_F(MarcoDeReporte, GivesUpTheTextCopyWhenEveryNameNearItsTimeIsTaken) {
+  constexpr int kNombres = 10'000;
+  const std::filesystem::path carpeta = raiz_ / "C/ZOLM/TEXTOS/00000042";
+  std::filesystem::create_directories(carpeta);
+  Hora hora = kAhora.hora;
+  for (int i = 0; i < kNombres; ++i, hora = hora.siguiente()) {
+    std::ofstream(carpeta / unir("Prueba_06_03_2026_", hora.horas(), "_", hora.minutos(), "_",
+                                 hora.segundos(), "_", hora.centesimas()));
+  }
+  emitir();
+  EXPECT_THAT(listado(), ElementsAre("99|UNICA"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), kNombres);
 }
 
 TEST_F(MarcoDeReporte, MakesATextCopyWithoutListingTheOlderOnes) {
