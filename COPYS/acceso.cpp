@@ -27,6 +27,7 @@ Estado MotorAcceso::operar(const LlamadaAcceso& llamada) {
   const bool insiste = perfil_.generacion == Generacion::kNueva;
   for (;;) {
     const bool estaba_abierto = abierto_;
+    if (llamada.preparar) llamada.preparar();
     const Estado estado = intentar(llamada);
     if (es_habitual(estado) || (estado == Estado::kBloqueado && !insiste)) return estado;
     if (estado == Estado::kBloqueado) continue;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ struct LlamadaAcceso {
   std::span<char> registro;
   /// The key buffers of keys 1, 2...; any other key uses the record.
   std::span<const std::span<char>> areas_llave;
+  /// Runs once the file is open, before each attempt of the operation.
+  std::function<void()> preparar = {};
 };
 
 /// What sets a file-access program apart.
@@ -114,41 +117,52 @@ void limpiar_textos(AreaComun& area, Campos&... campos) {
   (limpiar_texto(area, area_de(campos)), ...);
 }
 
+/// What a file-access program does to the caller's record before an insert or update.
+template <Plano Registro>
+struct Preparacion {
+  /// Before the file is opened, so that the caller's record carries the stamps whatever follows.
+  void (*sellar)(Registro&) = nullptr;
+  /// Once the file is open, before each attempt of the write.
+  void (*limpiar)(AreaComun&, Registro&) = nullptr;
+};
+
 /// A file-access program whose parameters are a record and key areas of the widths `Areas`.
-/// `preparar` stamps or cleans the caller's record before an insert or update.
 template <Plano Registro, std::size_t... Areas>
 class ProgramaAcceso {
  public:
-  using Preparacion = void (*)(AreaComun&, Registro&);
-
-  explicit ProgramaAcceso(const PerfilAcceso* perfil, Preparacion preparar = nullptr)
-      : motor_(*perfil), preparar_(preparar) {}
+  explicit ProgramaAcceso(const PerfilAcceso* perfil, Preparacion<Registro> preparacion = {})
+      : motor_(*perfil), preparacion_(preparacion) {}
 
   void ejecutar(AreaComun& area, CodFuncion& cod_funcion, Registro& registro,
                 Texto<Areas>&... areas, CodRetorno& cod_retorno, NumLlave& num_llave,
                 IndAcceso& ind_acceso) {
+    const ParmAcceso parm{cod_funcion, cod_retorno, num_llave, ind_acceso};
+    const Operacion operacion = parm.operacion();
+    const bool prepara = graba(operacion);
+    std::function<void()> limpiar;
+    if (prepara && preparacion_.limpiar != nullptr) {
+      limpiar = [this, &area, &registro] { preparacion_.limpiar(area, registro); };
+    }
     const std::array<std::span<char>, sizeof...(Areas)> areas_llave{area_de(areas)...};
-    const LlamadaAcceso llamada{
-        area, {cod_funcion, cod_retorno, num_llave, ind_acceso}, area_de(registro), areas_llave};
+    const LlamadaAcceso llamada{area, parm, area_de(registro), areas_llave, std::move(limpiar)};
     motor_.iniciar(llamada);
     const AlSalir terminar{[&] { motor_.terminar(llamada); }};
-    const Operacion operacion = llamada.parm.operacion();
     if (operacion == Operacion::kCerrar) return motor_.cerrar(llamada);
-    if (graba(operacion) && preparar_ != nullptr) preparar_(area, registro);
-    llamada.parm.responder(motor_.operar(llamada));
+    if (prepara && preparacion_.sellar != nullptr) preparacion_.sellar(registro);
+    parm.responder(motor_.operar(llamada));
   }
 
  private:
   MotorAcceso motor_;
-  Preparacion preparar_;
+  Preparacion<Registro> preparacion_;
 };
 
 /// Enters a file-access program in the call table under its catalog name.
 template <Plano Registro, std::size_t... Areas>
 class AltaAcceso : Alta<ProgramaAcceso<Registro, Areas...>> {
  public:
-  explicit AltaAcceso(const PerfilAcceso& perfil, void (*preparar)(AreaComun&, Registro&) = nullptr)
-      : Alta<ProgramaAcceso<Registro, Areas...>>(perfil.catalogo, &perfil, preparar) {}
+  explicit AltaAcceso(const PerfilAcceso& perfil, Preparacion<Registro> preparacion = {})
+      : Alta<ProgramaAcceso<Registro, Areas...>>(perfil.catalogo, &perfil, preparacion) {}
 };
 
 }  // namespace zun

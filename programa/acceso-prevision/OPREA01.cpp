@@ -5,7 +5,7 @@
 namespace zun {
 namespace {
 
-void preparar_registro(AreaComun& area, RegParametroPrevision& fondo) {
+void limpiar_registro(AreaComun& area, RegParametroPrevision& fondo) {
   CuentaContable& cuenta = fondo.referencia_fondo;
   limpiar_textos(area, fondo.descripcion_fondo, fondo.nombre_corto_fondo, cuenta.primera,
                  cuenta.segunda, cuenta.tercera);
@@ -16,7 +16,7 @@ constexpr PerfilAcceso kOprea01{.catalogo = "OPREA01",
                                 .familia = Familia::kPrevision,
                                 .generacion = Generacion::kAntigua,
                                 .ruta = Consulta::kEnCadaApertura};
-const AltaAcceso<RegParametroPrevision> kAlta{kOprea01, preparar_registro};
+const AltaAcceso<RegParametroPrevision> kAlta{kOprea01, {.limpiar = limpiar_registro}};
 
 }  // namespace
 }  // namespace zun

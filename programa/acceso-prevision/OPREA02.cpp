@@ -6,7 +6,7 @@
 namespace zun {
 namespace {
 
-void preparar_registro(AreaComun& /*area*/, RegCuentaPrevision& cuenta) {
+void sellar_registro(RegCuentaPrevision& cuenta) {
   const Instante instante = ahora();
   cuenta.sello.fecha_cambio_cuenta = instante.fecha;
   cuenta.sello.hora_cuenta = instante.hora;
@@ -17,7 +17,7 @@ constexpr PerfilAcceso kOprea02{.catalogo = "OPREA02",
                                 .familia = Familia::kPrevision,
                                 .generacion = Generacion::kAntigua,
                                 .ruta = Consulta::kEnCadaApertura};
-const AltaAcceso<RegCuentaPrevision> kAlta{kOprea02, preparar_registro};
+const AltaAcceso<RegCuentaPrevision> kAlta{kOprea02, {.sellar = sellar_registro}};
 
 }  // namespace
 }  // namespace zun

@@ -36,14 +36,17 @@ class Ozuna01 {
  private:
   Estado operar(const LlamadaAcceso& llamada, RegParametroZundaliver& parametro) {
     const Operacion operacion = llamada.parm.operacion();
+    LlamadaAcceso escritura = llamada;
     if (graba(operacion)) {
-      CuentaContable& cuenta = parametro.cuenta_contable_principal;
-      limpiar_textos(llamada.area, parametro.descripcion_parametro,
-                     parametro.nombre_corto_parametro, cuenta.primera, cuenta.segunda,
-                     cuenta.tercera);
+      escritura.preparar = [&] {
+        CuentaContable& cuenta = parametro.cuenta_contable_principal;
+        limpiar_textos(llamada.area, parametro.descripcion_parametro,
+                       parametro.nombre_corto_parametro, cuenta.primera, cuenta.segunda,
+                       cuenta.tercera);
+      };
     }
     Estado estado = situar(llamada);
-    if (correcto(estado)) estado = motor_.operar(llamada);
+    if (correcto(estado)) estado = motor_.operar(escritura);
     if (graba(operacion) || operacion == Operacion::kBorrar) {
       auxiliar_.vaciar(llamada.area, llamada.parm);
     }

@@ -11,7 +11,7 @@ std::string ruta_temporal_saldos(const AreaComun& area) {
       unir(R"(\zolm\trivesca\temp\)", area.cod_usuario, ahora().hora, ".Dat"));
 }
 
-void preparar_registro(AreaComun& area, RegTrabajoSaldosZundaliver& saldo) {
+void limpiar_registro(AreaComun& area, RegTrabajoSaldosZundaliver& saldo) {
   limpiar_textos(area, saldo.nombre_moneda, saldo.cabecera_agencia, saldo.documento.tipo,
                  saldo.documento.numero, saldo.direccion);
 }
@@ -23,7 +23,7 @@ constexpr PerfilAcceso kOzuna05{
     .admite_baja = true,
     .ruta_propia = ruta_temporal_saldos,
     .lugar_de_llave_1 = offsetof(RegTrabajoSaldosZundaliver, bloque_por_nombre)};
-const AltaAcceso<RegTrabajoSaldosZundaliver> kAlta{kOzuna05, preparar_registro};
+const AltaAcceso<RegTrabajoSaldosZundaliver> kAlta{kOzuna05, {.limpiar = limpiar_registro}};
 
 }  // namespace
 }  // namespace zun

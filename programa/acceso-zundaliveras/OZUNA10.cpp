@@ -8,7 +8,7 @@ namespace {
 
 /// The body is cleaned whole, and then part by part in both of its readings, since a record of
 /// either kind may come.
-void preparar_registro(AreaComun& area, RegDetalleOperacion& detalle) {
+void limpiar_registro(AreaComun& area, RegDetalleOperacion& detalle) {
   limpiar_textos(area, detalle.cuerpo_detalle, detalle.cajero_detalle, detalle.llave,
                  detalle.llave);
   auto asiento = std::bit_cast<CuerpoAsiento>(detalle.cuerpo_detalle);
@@ -19,7 +19,7 @@ void preparar_registro(AreaComun& area, RegDetalleOperacion& detalle) {
 
 constexpr PerfilAcceso kOzuna10{
     .catalogo = "OZUNA10", .en_bitacora = "ozuna10", .ruta = Consulta::kEnCadaApertura};
-const AltaAcceso<RegDetalleOperacion, 72, 37, 19> kAlta{kOzuna10, preparar_registro};
+const AltaAcceso<RegDetalleOperacion, 72, 37, 19> kAlta{kOzuna10, {.limpiar = limpiar_registro}};
 
 }  // namespace
 }  // namespace zun

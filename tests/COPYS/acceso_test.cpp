@@ -198,6 +198,25 @@ TEST_P(AccesoAArchivo, CleansItsTextsBeforeAWriteOnly) {
   EXPECT_THAT(recibidos, SizeIs(2 * esperados.size()));
 }
 
+// The texts are cleaned between the open and each attempt of the write; the stamps come first.
+TEST_P(AccesoAArchivo, CleansItsTextsOnlyOnceItsFileIsOpenAndBeforeEachAttempt) {
+  ASSERT_EQ(insertar(), Estado::kCorrecto);
+  cerrar();
+  int limpiezas = 0;
+  espiar("QUITA", [&](Argumentos) { ++limpiezas; });
+  const int por_escritura = static_cast<int>(GetParam().limpiados.size());
+  fallar_btrv(ruta_, Operacion::kAbrir, Estado::kErrorDeDisco, 0, /*veces=*/1);
+  EXPECT_EQ(insertar('2'), Estado::kErrorDeDisco);
+  EXPECT_EQ(limpiezas, 0);
+  if (programa_ == "OPREA02" || programa_ == "OPREA03") {
+    EXPECT_NE(registro_, std::string(registro_.size(), '2')) << "the stamps come before the open";
+  }
+
+  fallar_btrv(ruta_, Operacion::kInsertar, Estado::kBloqueado, 0, /*veces=*/1);
+  insertar('2');
+  EXPECT_EQ(limpiezas, (es(kAntiguo) ? 1 : 2) * por_escritura);
+}
+
 TEST_P(AccesoAArchivo, ReadsNothingPastTheRecordOfAnOpenOrACreate) {
   insertar();
   // The record ends where readable memory ends, so that reading past it stops the test.
