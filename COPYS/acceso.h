@@ -38,7 +38,7 @@ struct LlamadaAcceso {
   std::span<char> registro;
   /// The key buffers of keys 1, 2...; any other key uses the record.
   std::span<const std::span<char>> areas_llave;
-  /// Runs once the file is open, before each attempt of the operation.
+  /// Runs before each attempt of the operation, once an open has let the call go on.
   std::function<void()> preparar = {};
 };
 

@@ -1,5 +1,6 @@
 // The one body of the payroll runs, which credit the members' contribution accounts with what their
-// employer deducted. Every member is looked up first; then all are credited, or none.
+// employer deducted. Every member is looked up first; then all are credited, or none. Where the
+// caller was to begin the transaction and did not, each credit is whole by itself.
 #pragma once
 
 #include <algorithm>

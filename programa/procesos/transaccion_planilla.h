@@ -13,8 +13,8 @@ namespace zun {
 /// neither repeats a refused begin nor joins a transaction that it finds open. With
 /// `ind_transaccion` "2" the begin is the caller's matter, and the end or abort still the run's.
 ///
-/// A run that fails is aborted on destruction, which the report is made to show: so the report is
-/// closed afterwards.
+/// A run that fails is aborted on destruction, which the report is made to show. The report is
+/// closed afterwards; but where the begin was the caller's, before the abort, which may undo it.
 class TransaccionPlanilla : NoCopiable {
  public:
   TransaccionPlanilla(Marco& marco, Reporte& reporte);
