@@ -30,6 +30,10 @@ constexpr const char* kAjustesDeConexion = R"(
 )";
 
 constexpr const char* kRegistroDanado = "a stored record is damaged";
+constexpr const char* kSinDeshacer =
+    "a change failed and could not be undone: its outcome is unknown and must be checked";
+constexpr const char* kDeshechoSinConfirmar =
+    "a change failed and was undone, but the disk does not confirm it: check after a power cut";
 
 /// High byte first, so that the bytes sort as the numbers do.
 void agregar_numero(std::string& entrada, std::int64_t numero) {
@@ -132,16 +136,17 @@ bool Almacen::confirmar() {
 void Almacen::tachar_confirmacion() {
   deshacer();
   durable_.reset();
-  const char* aviso =
-      "a change failed and could not be undone: its outcome is unknown and must be checked";
   try {
     conexion_.ejecutar("PRAGMA synchronous = OFF");
     conexion_.ejecutar(unir("PRAGMA user_version = ", std::to_string(kVersionDelEsquema)).c_str());
-    aviso =
-        "a change failed and was undone, but the disk does not confirm it: check after a power cut";
+  } catch (const Fallo&) {
+    return avisar(kSinDeshacer);
+  }
+  // Until the disk has it, only a power cut could bring the failed commit back.
+  try {
     conexion_.sincronizar();
   } catch (const Fallo&) {
-    avisar(aviso);
+    avisar(kDeshechoSinConfirmar);
   }
 }
 

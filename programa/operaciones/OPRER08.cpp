@@ -146,7 +146,8 @@ class Oprer08 {
   }
 
   /// A reversal may carry the number of the operation that it cancels, so it is taken for the
-  /// original only where no other movement has that number, and never under this reversal's own.
+  /// original only where no movement that is not a reversal has that number, and never under this
+  /// reversal's own.
   Estado buscar_original(const Solicitud& solicitud, RegMovimientoPrevision& movimiento) {
     const OperacionCaja& extorno = solicitud.operacion;
     const Estado estado = buscar_movimiento(solicitud, Extornos::kExcluidos, movimiento);
@@ -184,9 +185,11 @@ class Oprer08 {
   bool aplicar_cuenta_ahorros(const Solicitud& solicitud) {
     DebitoAhorro debito{marco_, solicitud.fondo};
     if (!debito.verificar_cuenta()) {
+      // Without a message of its own, the check failed, and the payment is undone.
       const auto objecion = debito.objecion();
-      if (objecion) mensajes_.push_back(*objecion);
-      return objecion.has_value();
+      if (!objecion) return false;
+      mensajes_.push_back(*objecion);
+      return true;
     }
     if (!debito.dejar_pendiente(solicitud.operacion, solicitud.tipo_recibido)) return false;
     const bool aplicado = debito.aplicar(solicitud.operacion, solicitud.tipo,

@@ -54,6 +54,7 @@ class Ozunr06 {
     if (area.cancelado()) return false;
     llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
     if (!area.cancelado() && transaccion.confirmar()) return true;
+    // OZUNR08 has done this itself for a refusal of its own.
     rechazar_abono(area, operacion, tipo);
     return false;
   }

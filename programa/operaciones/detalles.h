@@ -15,8 +15,9 @@ class Detalles {
       : marco_(marco), diario_(diario), caja_(caja) {}
 
   /// Stores the teller's text, the interface record and a copy of each accounting line, and links
-  /// the cash movement to its line: all of it, or nothing if a file fails. An operation without an
-  /// amount or without accounting lines has no details.
+  /// the cash movement to its line: all of it, or nothing if a file fails. Inside a transaction of
+  /// the caller's, what was stored before a failure stays there. An operation without an amount or
+  /// without accounting lines has no details.
   void crear_detalle_operacion(const OperacionAbonada& abonada, const TextoDetalle& texto);
 
   ArchivoDetalles& archivo() { return detalles_; }
