@@ -24,17 +24,19 @@ template <Plano Registro, std::size_t... Areas>
                                   SiSeCierra si_se_cierra = SiSeCierra::kFalla,
                                   SiEstaVacio si_esta_vacio = SiEstaVacio::kTermina) {
   Estado estado = archivo.leer_desde(registro, acceso);
-  if (fin_de_datos(estado) && si_esta_vacio == SiEstaVacio::kTermina) return true;
-  bool primera = true;
-  for (; correcto(estado); primera = false, estado = archivo.leer_siguiente(registro, acceso)) {
+  if (!correcto(estado)) {
+    if (fin_de_datos(estado) && si_esta_vacio == SiEstaVacio::kTermina) return true;
+    archivo.avisar_fallo(Operacion::kLeerMayorOIgual, estado);
+    return false;
+  }
+  for (; correcto(estado); estado = archivo.leer_siguiente(registro, acceso)) {
     if (!dentro(registro)) return true;
     if (!visitar(registro)) return false;
   }
   const bool al_final =
       si_se_cierra == SiSeCierra::kTermina ? fin_de_datos(estado) : estado == Estado::kFinDeArchivo;
-  if (!primera && al_final) return true;
-  archivo.avisar_fallo(primera ? Operacion::kLeerMayorOIgual : Operacion::kLeerSiguiente, estado);
-  return false;
+  if (!al_final) archivo.avisar_fallo(Operacion::kLeerSiguiente, estado);
+  return al_final;
 }
 
 /// The same, up to the end of the file.
