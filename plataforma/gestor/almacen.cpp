@@ -33,7 +33,8 @@ constexpr const char* kRegistroDanado = "a stored record is damaged";
 constexpr const char* kSinDeshacer =
     "a change failed and could not be undone: its outcome is unknown and must be checked";
 constexpr const char* kDeshechoSinConfirmar =
-    "a change failed and was undone, but the disk does not confirm it: check after a power cut";
+    "a change failed and was undone, but the disk does not confirm it: after a power cut its "
+    "outcome is unknown and must be checked";
 
 /// High byte first, so that the bytes sort as the numbers do.
 void agregar_numero(std::string& entrada, std::int64_t numero) {

@@ -37,7 +37,6 @@ namespace {
 
 using enum Estado;
 using testing::HasSubstr;
-using testing::Not;
 
 class Durabilidad : public Instalacion {
  protected:
@@ -97,7 +96,7 @@ TEST_F(Durabilidad, ACommitThatFailedDoesNotComeBackAtTheNextStart) {
                             testing::internal::CaptureStderr();
                             EXPECT_EQ(terminar(), kErrorDeDisco);
                             EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                                        Not(HasSubstr("unknown")));
+                                        HasSubstr("was undone"));
                           }};
     EXPECT_TRUE(estacion.terminar());
     EXPECT_THAT(leer_ruta(kRuta), testing::IsEmpty());
@@ -116,7 +115,7 @@ TEST_F(Durabilidad, ACommitThatCannotBeStruckOutIsSaidToHaveAnUnknownOutcome) {
                             testing::internal::CaptureStderr();
                             EXPECT_EQ(terminar(), kErrorDeDisco);
                             EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                                        HasSubstr("outcome is unknown and must be checked"));
+                                        HasSubstr("could not be undone: its outcome is unknown"));
                             ASSERT_EQ(abortar(), kCorrecto);
                           }
                         }};
