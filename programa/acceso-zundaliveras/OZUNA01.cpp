@@ -1,4 +1,5 @@
 // The settings of the contribution product, with a cache for reads by key.
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,12 @@ namespace zun {
 namespace {
 
 constexpr PerfilAcceso kOzuna01{.catalogo = "OZUNA01", .ruta = Consulta::kEnCadaApertura};
+
+void limpiar_registro(AreaComun& area, RegParametroZundaliver& parametro) {
+  CuentaContable& cuenta = parametro.cuenta_contable_principal;
+  limpiar_textos(area, parametro.descripcion_parametro, parametro.nombre_corto_parametro,
+                 cuenta.primera, cuenta.segunda, cuenta.tercera);
+}
 
 /// An operation that acts on, or goes on from, the record that the caller read last.
 constexpr bool parte_del_registro_actual(Operacion operacion) {
@@ -24,29 +31,22 @@ class Ozuna01 {
     const ParmAcceso parm{cod_funcion, cod_retorno, num_llave, ind_acceso};
     if (area.orden_auxiliares == "BORRADO AUXILIARES") return auxiliar_.vaciar(area, parm);
 
-    const LlamadaAcceso llamada{area, parm, area_de(parametro)};
+    std::function<void()> limpiar;
+    if (graba(parm.operacion())) limpiar = [&] { limpiar_registro(area, parametro); };
+    const LlamadaAcceso llamada{area, parm, area_de(parametro), {}, std::move(limpiar)};
     motor_.iniciar(llamada);
     const AlSalir terminar{[&] { motor_.terminar(llamada); }};
     if (parm.operacion() == Operacion::kCerrar) return cerrar(llamada);
     const bool por_auxiliar = parm.operacion() == Operacion::kLeerIgual && parm.llave() == 0 &&
                               area.ind_lectura_auxiliar == "|" && auxiliar_.abrir(area, parm);
-    parm.responder(por_auxiliar ? leer_auxiliar(llamada, parametro) : operar(llamada, parametro));
+    parm.responder(por_auxiliar ? leer_auxiliar(llamada, parametro) : operar(llamada));
   }
 
  private:
-  Estado operar(const LlamadaAcceso& llamada, RegParametroZundaliver& parametro) {
+  Estado operar(const LlamadaAcceso& llamada) {
     const Operacion operacion = llamada.parm.operacion();
-    LlamadaAcceso escritura = llamada;
-    if (graba(operacion)) {
-      escritura.preparar = [&] {
-        CuentaContable& cuenta = parametro.cuenta_contable_principal;
-        limpiar_textos(llamada.area, parametro.descripcion_parametro,
-                       parametro.nombre_corto_parametro, cuenta.primera, cuenta.segunda,
-                       cuenta.tercera);
-      };
-    }
     Estado estado = situar(llamada);
-    if (correcto(estado)) estado = motor_.operar(escritura);
+    if (correcto(estado)) estado = motor_.operar(llamada);
     if (graba(operacion) || operacion == Operacion::kBorrar) {
       auxiliar_.vaciar(llamada.area, llamada.parm);
     }
