@@ -11,7 +11,7 @@
 namespace zun {
 
 Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones) {
-  const auto abrir = [&] { return ::open(ruta.c_str(), opciones | O_CLOEXEC, 0666); };
+  const auto abrir = [&] { return ::open(ruta.c_str(), opciones | O_CLOEXEC, 0660); };
   numero_ = abrir();
   if (numero_ < 0 && errno == ENOENT && (opciones & O_CREAT) != 0) {
     const std::error_code error = crear_carpeta_en_disco(ruta.parent_path());

@@ -10,7 +10,8 @@ class Descriptor {
  public:
   Descriptor() = default;
 
-  /// Opens with the flags of open(2). With O_CREAT, the file's folder is made too.
+  /// Opens with the flags of open(2). With O_CREAT, the file's folder is made too, and a new file
+  /// gives others no access.
   Descriptor(const std::filesystem::path& ruta, int opciones);
 
   Descriptor(Descriptor&& otro) noexcept;

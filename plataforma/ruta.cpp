@@ -107,10 +107,13 @@ bool crear_carpeta(std::string_view ruta) {
 }
 
 std::error_code crear_carpeta_en_disco(const fs::path& carpeta) {
-  if (!crear_carpeta_privada(ajustes().raiz)) return {errno, std::generic_category()};
+  if (!crear_carpeta_privada(ajustes().raiz) || !crear_carpeta_privada(carpeta)) {
+    return {errno, std::generic_category()};
+  }
+  // Something else may stand in a folder's place, such as a broken link.
   std::error_code error;
-  fs::create_directories(carpeta, error);
-  return error;
+  return fs::is_directory(carpeta, error) ? std::error_code{}
+                                          : std::make_error_code(std::errc::file_exists);
 }
 
 }  // namespace zun

@@ -48,8 +48,8 @@ std::string como_argumento(std::string_view ruta);
 /// Makes a folder with its parents. True also if it was there.
 bool crear_carpeta(std::string_view ruta);
 
-/// The same for a place on disk inside the installation. If the installation's own folder is
-/// missing, it is made without access for others, since it will hold members' data.
+/// The same for a place on disk inside the installation. What it makes, the installation's own
+/// folder too, gives others no access, since it will hold members' data.
 std::error_code crear_carpeta_en_disco(const std::filesystem::path& carpeta);
 
 }  // namespace zun

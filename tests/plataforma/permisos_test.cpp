@@ -55,13 +55,22 @@ TEST_F(Permisos, AFolderThatExistsIsLeftAsItIs) {
   EXPECT_EQ(de(raiz_), fs::perms{0755});
 }
 
-TEST_F(Permisos, TheGroupCanWriteEverythingIfTheUmaskAllows) {
-  umask(007);
-  ajustar("ZUNDALIVERAS_RAIZ", raiz_ / "datos");
-  for (const auto& [nombre, usar] : usos_) usar();
-  ASSERT_TRUE(fs::exists(raiz_ / "datos/archivos.db-wal"));
-  for (const auto& entrada : fs::recursive_directory_iterator(raiz_)) {
-    EXPECT_EQ(de(entrada), fs::perms(entrada.is_directory() ? 0770 : 0660)) << entrada;
+// Owner and group keep what the umask allows them; others never get anything.
+TEST_F(Permisos, NothingThatIsMadeGivesOthersAnyAccess) {
+  for (const mode_t mascara : {007, 022, 000}) {
+    umask(mascara);
+    const fs::path raiz = raiz_ / std::to_string(mascara);
+    fs::create_directory(raiz);
+    fs::permissions(raiz, fs::perms{0770});
+    ajustar("ZUNDALIVERAS_RAIZ", raiz);
+    for (const auto& [nombre, usar] : usos_) usar();
+    llamar("Impresoras", area_, SolicitudImpresion{.comando_impresion = "01"});
+    ASSERT_TRUE(fs::exists(raiz / "archivos.db-wal"));
+    ASSERT_TRUE(fs::exists(raiz / "bitacora.log"));
+    const auto permitido = [&](mode_t modo) { return fs::perms(modo & ~mascara); };
+    for (const auto& entrada : fs::recursive_directory_iterator(raiz)) {
+      EXPECT_EQ(de(entrada), permitido(entrada.is_directory() ? 0770 : 0660)) << entrada;
+    }
   }
 }
 
