@@ -32,6 +32,9 @@ constexpr const char* kAjustesDeConexion = R"(
 constexpr const char* kRegistroDanado = "a stored record is damaged";
 constexpr const char* kSinDeshacer =
     "a change failed and could not be undone: its outcome is unknown and must be checked";
+constexpr const char* kGuardadoSinConfirmar =
+    "the changes are stored, but the disk did not confirm them: do not enter them again, and after "
+    "a power cut check whether they are there";
 constexpr const char* kDeshechoSinConfirmar =
     "a change failed and was undone, but the disk does not confirm it: after a power cut its "
     "outcome is unknown and must be checked";
@@ -148,6 +151,14 @@ void Almacen::tachar_confirmacion() {
     conexion_.sincronizar();
   } catch (const Fallo&) {
     avisar(kDeshechoSinConfirmar);
+  }
+}
+
+void Almacen::sincronizar() {
+  try {
+    conexion_.sincronizar();
+  } catch (const Fallo&) {
+    throw Fallo(kGuardadoSinConfirmar);
   }
 }
 

@@ -61,7 +61,8 @@ class Almacen {
   /// later start, or else a message says so.
   bool confirmar();
   void deshacer() noexcept;
-  void sincronizar() { conexion_.sincronizar(); }
+  /// What it commits stays committed if this fails, and the message says so.
+  void sincronizar();
 
   std::optional<Archivo> buscar_archivo(const std::string& ruta);
   bool existe_archivo(std::int64_t id);

@@ -58,6 +58,9 @@ class Estacion {
   Estado actualizar(Apertura& apertura, std::size_t llave, std::string_view datos);
   Estado borrar(Apertura& apertura);
 
+  /// Stores the writes that wait in the batches of files in accelerated mode.
+  Estado volcar_todo();
+
   Estado iniciar_transaccion(Espera espera);
   Estado terminar_transaccion();
   Estado abortar_transaccion();
@@ -80,7 +83,6 @@ class Estacion {
   bool puede_agrupar(const Apertura& apertura) const;
   Estado preparar_lote(Apertura& apertura);
   Estado volcar(Apertura& apertura);
-  Estado volcar_todo();
   Uso uso_de(std::int64_t archivo) const;
   void olvidar(Ficha ficha) noexcept;
 

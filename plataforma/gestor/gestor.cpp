@@ -1,6 +1,7 @@
 #include "plataforma/gestor/gestor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -35,18 +36,32 @@ Estado reportar(Estado estado, std::string_view causa) {
   return estado;
 }
 
+void terminar_la_estacion() noexcept;
+
 /// Runs an operation on this process's station, which connects on first use, and turns a failure
 /// of storage into its status and one message.
 template <class Tarea>
 Estado en_la_estacion(const Tarea& tarea) {
   try {
     auto& estacion = sesion().estacion;
-    if (!estacion) estacion = std::make_unique<Estacion>(ajustes().raiz, ajustes().espera);
+    if (!estacion) {
+      estacion = std::make_unique<Estacion>(ajustes().raiz, ajustes().espera);
+      [[maybe_unused]] static const int al_salir = std::atexit(terminar_la_estacion);
+    }
     return tarea(*estacion);
   } catch (const Fallo& fallo) {
     return reportar(fallo.estado(), fallo.what());
   } catch (const std::exception& error) {
     return reportar(Estado::kErrorDeDisco, error.what());
+  }
+}
+
+/// A normal end of the process, closed files or not, stores what accelerated mode has answered.
+void terminar_la_estacion() noexcept {
+  if (!sesion().estacion) return;
+  const Estado estado = en_la_estacion([](Estacion& estacion) { return estacion.volcar_todo(); });
+  if (estado == Estado::kBloqueado) {
+    reportar(estado, "it was busy, and the last writes of a file in accelerated mode are lost");
   }
 }
 
@@ -225,14 +240,16 @@ Estado renombrar_archivo(const Ruta& ruta, const Ruta& nueva) {
     }
     if (const Estado estado = buscar_en_disco(ruta); !correcto(estado)) return estado;
     if (ocupante != Estado::kArchivoInexistente) return ocupante;
-    std::error_code error;
     const fs::path destino = nueva.en_disco();
-    fs::create_directories(destino.parent_path(), error);
-    fs::rename(ruta.en_disco(), destino, error);
+    std::error_code error = crear_carpeta_en_disco(destino.parent_path());
+    if (!error) fs::rename(ruta.en_disco(), destino, error);
     return error ? Estado::kErrorDeDisco : Estado::kCorrecto;
   });
 }
 
-void desconectar() { sesion() = {}; }
+void desconectar() {
+  terminar_la_estacion();
+  sesion() = {};
+}
 
 }  // namespace zun::gestor

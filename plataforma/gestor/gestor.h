@@ -14,7 +14,7 @@ Estado quitar_archivo(const Ruta& ruta);
 /// Never takes the place of another file.
 Estado renombrar_archivo(const Ruta& ruta, const Ruta& nueva);
 
-/// Lets go of the installation, as the end of the process would. For tests.
+/// Lets go of the installation, as a normal end of the process would. For tests.
 void desconectar();
 
 }  // namespace zun::gestor

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -77,6 +78,30 @@ TEST_F(Durabilidad, ASyncThatFailsIsAnsweredAndCommitsNothing) {
   EXPECT_EQ(abortar(), kCorrecto);
   EXPECT_EQ(uno_.cerrar(), kErrorDeDisco);
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+}
+
+TEST_F(Durabilidad, ACloseWhoseSyncFailsSaysThatTheChangeIsStored) {
+  EXPECT_EQ(uno_.insertar("A1aa"), kCorrecto);
+  falla_el_disco = [] { return true; };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(uno_.cerrar(), kErrorDeDisco);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              HasSubstr("the changes are stored, but the disk did not confirm them"));
+  falla_el_disco = nullptr;
+  reiniciar();
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+}
+
+// What accelerated mode answered is stored at a normal end, whether the file was closed or not.
+TEST_F(Durabilidad, ANormalEndStoresWhatAcceleratedModeAnswered) {
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+                          std::exit(0);
+                        }};
+  EXPECT_TRUE(estacion.terminar());
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa"));
 }
 
 // A station that ends leaves its log to the next one, which recovers every commit that it finds.
