@@ -2,25 +2,108 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
+#include "plataforma/campos.h"
 #include "plataforma/descriptor.h"
 #include "plataforma/gestor/fallo.h"
+#include "plataforma/gestor/sumas.h"
 
 namespace zun::gestor {
 namespace {
 
+constexpr const char* kPaginaDanada = "a stored page is damaged: its checksum does not match";
+
 [[noreturn]] void fallar(int codigo) {
+  if (codigo == SQLITE_IOERR_DATA) throw Fallo(kPaginaDanada);
   const int clase = codigo & 0xFF;
   if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
   if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
-  throw Fallo(sqlite3_errstr(codigo));
+  throw Fallo(unir(sqlite3_errstr(codigo), " (", std::to_string(codigo), ")"));
 }
 
 void comprobar(int codigo) {
   if (codigo != SQLITE_OK) fallar(codigo);
+}
+
+using Base = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+Base abrir(const std::filesystem::path& ruta, int opciones, const char* vfs) {
+  sqlite3* base = nullptr;
+  const int codigo = sqlite3_open_v2(ruta.c_str(), &base, opciones | SQLITE_OPEN_NOMUTEX, vfs);
+  Base abierta(base, sqlite3_close);
+  comprobar(codigo);
+  sqlite3_extended_result_codes(base, 1);
+  return abierta;
+}
+
+/// What the header of a database says of its pages. A new one has no header yet.
+enum class Formato { kNueva, kSinSumas, kOtro };
+
+Formato formato_de(const std::filesystem::path& ruta) {
+  constexpr std::size_t kReservados = 20;
+  constexpr std::string_view kFirma{"SQLite format 3\0", 16};
+  std::array<char, 100> cabecera{};
+  const Descriptor archivo(ruta, O_RDONLY);
+  if (!archivo) throw Fallo(std::strerror(errno));
+  const ssize_t leidos = pread(archivo.numero(), cabecera.data(), cabecera.size(), 0);
+  if (leidos == 0) return Formato::kNueva;
+  const bool sin_sumas = leidos == static_cast<ssize_t>(cabecera.size()) &&
+                         std::string_view(cabecera.data(), kFirma.size()) == kFirma &&
+                         cabecera[kReservados] == 0;
+  return sin_sumas ? Formato::kSinSumas : Formato::kOtro;
+}
+
+/// A path as SQLite reads it in a URI, with the VFS to use.
+std::string uri_de(const std::filesystem::path& ruta, const char* vfs) {
+  std::string uri = "file:";
+  for (const unsigned char letra : ruta.native()) {
+    if (std::isalnum(letra) != 0 ||
+        std::string_view("/-_.~").find(static_cast<char>(letra)) != std::string_view::npos) {
+      uri += static_cast<char>(letra);
+    } else {
+      constexpr std::string_view kCifras = "0123456789ABCDEF";
+      uri += '%';
+      uri += kCifras[letra >> 4];
+      uri += kCifras[letra & 0xF];
+    }
+  }
+  return uri.append("?vfs=").append(vfs);
+}
+
+/// Gives every page of a database made without checksums its checksum: it is copied whole, through
+/// the VFS that stamps them, and the copy then takes its place. The caller is the only station
+/// connected, and a failure leaves the database as it was.
+void convertir(const std::filesystem::path& ruta) {
+  const std::filesystem::path copia = unir(ruta.native(), "-con-sumas");
+  std::filesystem::remove(copia);
+  {
+    Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    int reservados = kBytesDeSuma;
+    comprobar(sqlite3_file_control(vieja.get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+    const std::string copiar = unir("VACUUM INTO '", uri_de(copia, vfs_con_sumas()), "'");
+    const int codigo = sqlite3_exec(vieja.get(), copiar.c_str(), nullptr, nullptr, nullptr);
+    if (codigo != SQLITE_OK) {
+      std::filesystem::remove(copia);
+      fallar(codigo);
+    }
+  }
+  // Closing the last connection has copied the old log into the database, and removed it.
+  const Descriptor nueva(copia, O_RDONLY);
+  if (!nueva || fsync(nueva.numero()) != 0) fallar(SQLITE_IOERR_FSYNC);
+  std::filesystem::remove(unir(ruta.native(), "-shm"));
+  std::filesystem::rename(copia, ruta);
+  const Descriptor carpeta(ruta.parent_path(), O_RDONLY | O_DIRECTORY);
+  if (!carpeta || fsync(carpeta.numero()) != 0) fallar(SQLITE_IOERR_DIR_FSYNC);
 }
 
 }  // namespace
@@ -30,12 +113,14 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
   // SQLite would make a new database, and so its -wal and -shm, writable by their owner alone. This
   // is closed before SQLite opens it, since a close drops the process's locks on a file.
   std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
-  sqlite3* base = nullptr;
-  const int codigo =
-      sqlite3_open_v2(ruta.c_str(), &base,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  base_.reset(base);
-  comprobar(codigo);
+  const Formato formato = formato_de(ruta);
+  if (formato == Formato::kSinSumas) convertir(ruta);
+  base_ = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas());
+  sqlite3* base = base_.get();
+  if (formato == Formato::kNueva) {
+    int reservados = kBytesDeSuma;
+    comprobar(sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+  }
   comprobar(sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   // This takes the place of SQLite's own checkpoints.
   const auto anotar = [](void* anotadas, sqlite3*, const char*, int paginas) {

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "COPYS/servicios.h"
+#include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/plataforma/gestor/bloque.h"
 
@@ -197,7 +198,12 @@ TEST_F(Gestor, ARecordThatDisagreesWithItsEntryIsReportedOnceAsDamage) {
   // A scan that went on from the first would never end, and from the second would skip the rest.
   for (const char* danado : {"01mm", "z1mm"}) {
     reiniciar();
-    std::ofstream(raiz_ / "archivos.db") << std::string(sana).replace(sana.find("M1mm"), 4, danado);
+    // The page keeps a checksum that agrees with it, as a fault of the module's own would.
+    std::string danada = std::string(sana).replace(sana.find("M1mm"), 4, danado);
+    const std::size_t pagina = sana.find("M1mm") / 4096 * 4096;
+    gestor::sellar_pagina(std::span(reinterpret_cast<unsigned char*>(&danada[pagina]), 4096),
+                          pagina == 0);
+    std::ofstream(raiz_ / "archivos.db") << danada;
     ASSERT_EQ(uno_.abrir(), kCorrecto);
     ASSERT_EQ(uno_.operar(kLeerPrimero), kCorrecto);
     CaptureStderr();
