@@ -33,7 +33,7 @@ class Ozunr06 {
     // would enter it again. Only the money-laundering control can still raise the flag.
     llamar_y_cancelar("OLAVR03r", area, operacion);
     if (area.cancelado()) return;
-    const LlaveCuenta llave{tipo.cod_agencia_tipo, cliente.llave.socio, moneda.cod_moneda};
+    const LlaveCuenta llave{cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda};
     detalles_.crear_detalle_operacion({operacion, tipo, llave, inicio}, texto);
     std::tie(operacion.cod_caja, operacion.cod_cajero, operacion.num_sesion_caja) = puesto;
   }

@@ -72,10 +72,10 @@ class Ozunr08 {
     return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
+  /// Under the key of the account that it changes, whatever the agency of the operation's type.
   bool grabar_movimiento(const Solicitud& solicitud) {
     auto movimiento =
         movimiento_de(marco_.area(), solicitud.llave, solicitud.operacion, solicitud.tipo);
-    movimiento.cuenta.cod_agencia_cuenta = solicitud.tipo.cod_agencia_tipo;
     if (!correcto(insertar_movimiento(movimientos_, movimiento))) return false;
     diario_.grabar_diario(Operacion::kInsertar, "OZUNA03", bytes_de(movimiento));
     return true;

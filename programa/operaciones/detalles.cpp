@@ -34,7 +34,9 @@ TextoDetalle cuerpo_de(const RegAsientoContable& linea) {
 RegDetalleOperacion detalle_de_texto(const AreaComun& area, const OperacionAbonada& abonada,
                                      const TextoDetalle& texto) {
   const auto& [operacion, tipo, cuenta, inicio] = abonada;
-  return {.llave = {.cuenta = cuenta,
+  // The voucher seeks the details under the agency of the operation's type.
+  return {.llave = {.cuenta = {tipo.cod_agencia_tipo, cuenta.cod_cliente_cuenta,
+                               cuenta.cod_moneda_cuenta},
                     .fecha_detalle = area.fecha_proceso,
                     .hora_detalle = ahora().hora,
                     .oficina_detalle = operacion.cod_oficina_operacion,

@@ -10,8 +10,8 @@ namespace zun {
 struct OperacionAbonada {
   const OperacionCaja& operacion;
   const TipoOperacion& tipo;
-  LlaveCuenta cuenta;
-  Instante inicio;  ///< When the call that posted it began.
+  LlaveCuenta cuenta;  ///< The account posted, under whose agency the lines are.
+  Instante inicio;     ///< When the call that posted it began.
 };
 
 /// Reads the lines in key order. The currency comes before the operation in their key and a line

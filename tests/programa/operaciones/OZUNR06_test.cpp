@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "COPYS/servicios.h"
 #include "programa/operaciones/caja.h"
 #include "programa/operaciones/contabilizacion.h"
@@ -280,6 +282,37 @@ TEST_F(Ozunr06, PassesOverTheLinesOfAnotherOperationWithItsNumber) {
                                       "000 8000", "000 9000"));
   operacion_.importe_operacion = {};
   EXPECT_THAT(copiadas(), IsEmpty());
+}
+
+// The account, its movement and its lines are the member's agency's; the details, the interface
+// record and the cash box are the type's, as the voucher and the teller are.
+TEST_F(Ozunr06, CarriesAMemberOfAnotherAgencyOnATypeOfThisOneAllTheWay) {
+  for (const char* agencia : {"0001", "0002"}) {
+    SCOPED_TRACE(agencia);
+    cliente_.llave.agencia = agencia;
+    operacion_.num_sesion_caja.incrementar();
+    cargar("FCTTA04", RegCajaDia{kRosa, operacion_.num_sesion_caja, kSesionAbierta});
+    ASSERT_TRUE(operar());
+
+    const LlaveCuenta cuenta{agencia, kCuenta.cod_cliente_cuenta, kCuenta.cod_moneda_cuenta};
+    RegCuentaZundaliver abonada{cuenta};
+    ASSERT_EQ(acceder("OZUNA02", Operacion::kLeerIgual, &abonada), Estado::kCorrecto);
+    EXPECT_EQ(abonada.saldo_cuenta.valor(), centimos(30'00));
+    const auto movimientos = todos<RegMovimientoZundaliver>("OZUNA03");
+    EXPECT_EQ(std::ranges::count(movimientos, cuenta, &RegMovimientoZundaliver::cuenta), 1);
+
+    std::vector<std::string> detalles;
+    for (const auto& detalle : todos<RegDetalleOperacion>("OZUNA10")) {
+      if (detalle.llave.operacion_detalle != unir("00", operacion_.num_operacion)) continue;
+      const auto& llave = detalle.llave;
+      detalles.push_back(unir(llave.cuenta.cod_agencia_cuenta, " ", llave.tipo_detalle, " ",
+                              llave.secuencia_detalle));
+    }
+    EXPECT_THAT(detalles, ElementsAre("0001 001 00001", "0001 002 00001", "0001 002 00002"));
+    EXPECT_EQ(todos<RegMovimientoCaja>("FCTTA03").back().asiento.operacion.num_operacion,
+              operacion_.num_operacion);
+  }
+  EXPECT_THAT(registros("FCONA165"), ElementsAre(StartsWith("0001"), StartsWith("0001")));
 }
 
 TEST_F(Ozunr06, LinksItsOwnCashMovementAmongThoseOfTheSession) {

@@ -1,4 +1,5 @@
 #include "COPYS/contabilidad.h"
+#include "COPYS/servicios.h"
 #include "programa/operaciones/caja.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/apoyo/ventanilla.h"
@@ -108,6 +109,24 @@ TEST_F(Ozunr08, UsesTheAccountingCounterAndTheClosingChannelAwayFromTheWindow) {
   const auto asientos = todos<RegAsientoContable>("FCONA0Z");
   ASSERT_EQ(asientos.size(), 2U);
   EXPECT_EQ(asientos[1].referencia.cuenta_contable, parametro_.cuenta_contable_alterna);
+}
+
+TEST_F(Ozunr08, FilesTheMovementUnderTheAccountWhicheverAgencyTheTypeIsOf) {
+  const struct {
+    const char *tipo, *socio;
+  } casos[] = {{"0001", "0001"}, {"0001", "0002"}, {"0002", "0001"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(unir(caso.tipo, " ", caso.socio));
+    quitar_archivo(ruta_de("OZUNA03"));
+    tipo_.cod_agencia_tipo = caso.tipo;
+    cliente_.llave.agencia = caso.socio;
+    ASSERT_TRUE(abonar());
+    const LlaveCuenta llave{caso.socio, kCuenta.cod_cliente_cuenta, kCuenta.cod_moneda_cuenta};
+    EXPECT_EQ(cuenta_.llave, llave);
+    const auto movimientos = this->movimientos();
+    ASSERT_EQ(movimientos.size(), 1U);
+    EXPECT_EQ(movimientos[0].cuenta, llave);
+  }
 }
 
 TEST_F(Ozunr08, MovesALikeMovementOnByAHundredth) {
