@@ -114,10 +114,10 @@ class Oprer08 {
     return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
+  /// Under the key of the account that it changes, where a reversal looks for it.
   bool grabar_movimiento(const Solicitud& solicitud) {
-    const LlaveCuentaPrevision llave{marco_.area().cod_agencia, solicitud.cliente.llave.socio,
-                                     solicitud.llave.anio_cuenta, solicitud.moneda.cod_moneda};
-    auto movimiento = movimiento_de(marco_.area(), llave, solicitud.operacion, solicitud.tipo);
+    auto movimiento =
+        movimiento_de(marco_.area(), solicitud.llave, solicitud.operacion, solicitud.tipo);
     movimiento.clase_movimiento = solicitud.tipo.clase_de_prevision();
     return correcto(diario_.escribir(movimientos_, Operacion::kInsertar, movimiento));
   }

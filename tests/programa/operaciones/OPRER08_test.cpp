@@ -118,6 +118,34 @@ TEST_F(Oprer08, ReversesAnOperationOnlyOnceEvenInTheCallersTransaction) {
   EXPECT_THAT(resumen_del_diario(), testing::Contains("OPREA03 01 OPRER08"));
 }
 
+TEST_F(Oprer08, ReversesAnOperationOnlyOnceForAMemberOfAnyAgency) {
+  for (const char* agencia : {"0001", "0002"}) {
+    SCOPED_TRACE(agencia);
+    const LlaveCuentaPrevision llave{agencia, kLlave.cod_cliente_cuenta, kLlave.anio_cuenta,
+                                     kLlave.cod_moneda_cuenta};
+    prevision_ = RegCuentaPrevision{llave};
+    tipo_.cod_operacion = "01";
+    operacion_.num_operacion = 777;
+    mensajes_.clear();
+    ASSERT_TRUE(abonar());
+    ASSERT_TRUE(extornar(778, 777));
+    EXPECT_FALSE(extornar(779, 777));
+    EXPECT_THAT(mensajes_, ElementsAre(114565));
+
+    std::vector<std::string> movimientos;
+    for (const auto& m : todos<RegMovimientoPrevision>("OPREA03")) {
+      if (m.cuenta == llave) {
+        movimientos.push_back(
+            unir(m.num_operacion_caja, " ", m.tipo_movimiento, " ", m.ind_activo_movimiento));
+      }
+    }
+    EXPECT_THAT(movimientos, ElementsAre("000777 01 0", "000778 02 1"));
+    EXPECT_EQ(prevision_.llave, llave);
+    EXPECT_EQ(prevision_.saldo_cuenta.valor(), centimos(0));
+  }
+  EXPECT_THAT(todos<RegMovimientoPrevision>("OPREA03"), SizeIs(4));
+}
+
 TEST_F(Oprer08, DoesNotTakeAReversalForTheOperationWhoseNumberItCarries) {
   ASSERT_TRUE(abonar());
   // The mark moves the payment behind its reversal.
