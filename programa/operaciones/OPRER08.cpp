@@ -67,8 +67,7 @@ class Oprer08 {
       cuenta = en_curso;
     } else {
       // The savings road clears the amounts: entered again like that, it would post nothing.
-      operacion = recibida;
-      area.marcar_cancelacion();
+      rechazar_abono(area, operacion, recibida);
     }
   }
 

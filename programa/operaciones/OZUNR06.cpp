@@ -27,8 +27,9 @@ class Ozunr06 {
     }};
     const std::tuple puesto{operacion.cod_caja, operacion.cod_cajero, numero_de_sesion(operacion)};
     const Instante inicio = ahora();
+    const OperacionCaja recibida = operacion;
 
-    if (!abonar(operacion, tipo, cliente, moneda)) return area.marcar_cancelacion();
+    if (!abonar(operacion, tipo, cliente, moneda)) return rechazar_abono(area, operacion, recibida);
     // The operation is posted: no failure from here on may make it look refused, or the teller
     // would enter it again. Only the money-laundering control can still raise the flag.
     llamar_y_cancelar("OLAVR03r", area, operacion);
@@ -53,10 +54,7 @@ class Ozunr06 {
     llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, parametro, cuenta, moneda);
     if (area.cancelado()) return false;
     llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
-    if (!area.cancelado() && transaccion.confirmar()) return true;
-    // OZUNR08 has done this itself for a refusal of its own.
-    rechazar_abono(area, operacion, tipo);
-    return false;
+    return !area.cancelado() && transaccion.confirmar();
   }
 
   /// The cash box moves before the posting, and in a transaction of the caller's stays moved, so

@@ -41,8 +41,9 @@ class Ozunr08 {
                               {cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda}};
     // The caller's area never shows a balance that was not kept.
     RegCuentaZundaliver en_curso{solicitud.llave};
+    const OperacionCaja recibida = operacion;
     abonada = abonar(solicitud, en_curso);
-    if (!abonada) return rechazar_abono(area, operacion, tipo);
+    if (!abonada) return rechazar_abono(area, operacion, recibida);
     cuenta = en_curso;
   }
 

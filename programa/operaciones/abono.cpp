@@ -27,8 +27,8 @@ bool se_contabiliza(const TipoOperacion& tipo) {
   return se_numera(tipo) && tipo.ind_contabiliza != "N";
 }
 
-void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo) {
-  if (se_numera(tipo)) operacion.num_operacion = 0;
+void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const OperacionCaja& recibida) {
+  operacion = recibida;
   area.marcar_cancelacion();
 }
 

@@ -25,9 +25,10 @@ bool se_numera(const TipoOperacion& tipo);
 /// Whether the contribution posting makes the operation's accounting lines.
 bool se_contabiliza(const TipoOperacion& tipo);
 
-/// Tells the caller that a contribution posting was not kept, and takes back the number that it may
-/// have drawn: another operation will get it.
-void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const TipoOperacion& tipo);
+/// Tells the caller that a posting was not kept, and gives the operation back as it came: without
+/// the number that it may have drawn, which another operation will get, nor the channel of a
+/// closing, which would number it and keep its lines apart when it is entered again.
+void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const OperacionCaja& recibida);
 
 /// The movement of an operation on an account, timed and stamped now.
 template <class LlaveDeCuenta>

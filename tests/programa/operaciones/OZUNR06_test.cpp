@@ -153,6 +153,26 @@ TEST_F(Ozunr06, UndoesEverythingWhenAStepFails) {
   EXPECT_TRUE(operar());
 }
 
+// Refused by the posting, or afterwards by the end of the transaction.
+TEST_F(Ozunr06, GivesARefusedOperationBackAsItCameDuringTheClosing) {
+  area_.nombre_proceso = "CIERRE AUTOMATICO";
+  const OperacionCaja recibida = operacion_;
+  const std::pair<const char*, Operacion> pasos[] = {{"FCONA0Z", Operacion::kInsertar},
+                                                     {"TRANSAC", Operacion::kTerminarTransaccion}};
+  for (const auto& [programa, operacion] : pasos) {
+    SCOPED_TRACE(programa);
+    fallar(programa, operacion, Estado::kErrorDeDisco, 0, 1);
+    EXPECT_FALSE(operar());
+    sustituir(programa, nullptr);
+    EXPECT_EQ(bytes_de(operacion_), bytes_de(recibida));
+  }
+  area_.nombre_proceso = " ";
+  ASSERT_TRUE(operar());
+  EXPECT_EQ(operacion_.num_operacion, "000001");
+  EXPECT_THAT(registros("FCONA0Z"), IsEmpty());
+  EXPECT_THAT(registros("OZUNA10"), SizeIs(3));
+}
+
 TEST_F(Ozunr06, SkipsOnlyTheCashBoxForATellerThatIsMissing) {
   tipo_.ind_ventanilla = "0";
   operacion_.cod_cajero = "NADIE";

@@ -111,6 +111,35 @@ TEST_F(Ozunr08, UsesTheAccountingCounterAndTheClosingChannelAwayFromTheWindow) {
   EXPECT_EQ(asientos[1].referencia.cuenta_contable, parametro_.cuenta_contable_alterna);
 }
 
+TEST_F(Ozunr08, GivesARefusedOperationBackAsItCameDuringTheClosing) {
+  area_.nombre_proceso = "CIERRE AUTOMATICO";
+  const OperacionCaja recibida = operacion_;
+  const std::pair<const char*, Operacion> pasos[] = {{"FCONA0Z", Operacion::kInsertar},
+                                                     {"TRANSAC", Operacion::kTerminarTransaccion}};
+  for (const auto& [programa, operacion] : pasos) {
+    SCOPED_TRACE(programa);
+    fallar(programa, operacion, Estado::kErrorDeDisco);
+    EXPECT_FALSE(abonar());
+    sustituir(programa, nullptr);
+    EXPECT_EQ(bytes_de(operacion_), bytes_de(recibida));
+  }
+  for (const char* programa : {"FCONR04", "FCONR96"}) {
+    SCOPED_TRACE(programa);
+    espiar(programa, [this](Argumentos) { area_.marcar_cancelacion(); });
+    EXPECT_FALSE(abonar());
+    sustituir(programa, nullptr);
+    EXPECT_EQ(bytes_de(operacion_), bytes_de(recibida));
+  }
+
+  // Entered again after the closing, it is what it was before it.
+  area_.nombre_proceso = " ";
+  ASSERT_TRUE(abonar());
+  EXPECT_EQ(operacion_.num_operacion, "000001");
+  EXPECT_THAT(leer_ruta(ruta_de("FCONA0V")), testing::SizeIs(2));
+  EXPECT_THAT(leer_ruta(ruta_de("FCONA0Z")), IsEmpty());
+  EXPECT_THAT(leer_ruta(ruta_de("FCONA06")), IsEmpty());
+}
+
 TEST_F(Ozunr08, FilesTheMovementUnderTheAccountWhicheverAgencyTheTypeIsOf) {
   const struct {
     const char *tipo, *socio;
