@@ -95,7 +95,8 @@ class Oprer08 {
     leer_tipo(solicitud);
     const Operacion escritura = correcto(lectura) ? Operacion::kActualizar : Operacion::kInsertar;
     return cuenta.saldo_cuenta.sumar(efecto) && fijar_cobertura(solicitud, cuenta) &&
-           admitir_extorno(solicitud) && grabar_cuenta(escritura, cuenta) &&
+           admitir_extorno(solicitud) &&
+           grabar_cuenta(marco_.area(), diario_, cuentas_, escritura, cuenta) &&
            grabar_movimiento(solicitud) && extornar_movimiento(solicitud) && entregar(solicitud) &&
            transaccion.confirmar();
   }
@@ -104,13 +105,6 @@ class Oprer08 {
     cuenta.fecha_inicio_cobertura = cuenta.fecha_vto_cobertura = Fecha{};
     return !solicitud.es_pago() ||
            calcular_cobertura(marco_.area(), solicitud.cliente, solicitud.fondo, cuenta);
-  }
-
-  bool grabar_cuenta(Operacion escritura, RegCuentaPrevision& cuenta) {
-    const Instante instante = ahora();
-    cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
-    cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
-    return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
   /// Under the key of the account that it changes, where a reversal looks for it.

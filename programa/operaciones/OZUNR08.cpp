@@ -57,20 +57,14 @@ class Ozunr08 {
     // into a transaction of the caller's.
     return escritura &&
            cuenta.saldo_cuenta.sumar(efecto_en_zundaliveras(solicitud.operacion, solicitud.tipo)) &&
-           numerar(solicitud) && grabar_cuenta(*escritura, cuenta) &&
+           numerar(solicitud) &&
+           grabar_cuenta(marco_.area(), diario_, cuentas_, *escritura, cuenta) &&
            grabar_movimiento(solicitud) && contabilizar(solicitud) && transaccion.confirmar();
   }
 
   bool numerar(const Solicitud& solicitud) {
     return !se_numera(solicitud.tipo) ||
            numeracion_.numerar_operacion(solicitud.operacion, solicitud.tipo);
-  }
-
-  bool grabar_cuenta(Operacion escritura, RegCuentaZundaliver& cuenta) {
-    const Instante instante = ahora();
-    cuenta.fecha_ultimo_movimiento = marco_.area().fecha_proceso;
-    cuenta.sello = SelloCuenta::de(marco_.area(), instante.fecha, instante.hora);
-    return correcto(diario_.escribir(cuentas_, escritura, cuenta));
   }
 
   /// Under the key of the account that it changes, whatever the agency of the operation's type.

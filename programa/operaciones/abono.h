@@ -1,9 +1,11 @@
-// What the three postings share: the sign of an operation, and the movement that it leaves.
+// What the three postings share: the sign of an operation, and the records that it leaves.
 #pragma once
 
 #include <string_view>
 
+#include "COPYS/archivo.h"
 #include "COPYS/cuentas.h"
+#include "COPYS/diario.h"
 #include "COPYS/operacion.h"
 #include "plataforma/reloj.h"
 
@@ -29,6 +31,16 @@ bool se_contabiliza(const TipoOperacion& tipo);
 /// the number that it may have drawn, which another operation will get, nor the channel of a
 /// closing, which would number it and keep its lines apart when it is entered again.
 void rechazar_abono(AreaComun& area, OperacionCaja& operacion, const OperacionCaja& recibida);
+
+/// Dates an account on the process day, stamps it now, and writes and journals it.
+template <class Cuenta>
+[[nodiscard]] bool grabar_cuenta(const AreaComun& area, Diario& diario, Archivo<Cuenta>& cuentas,
+                                 Operacion escritura, Cuenta& cuenta) {
+  const Instante instante = ahora();
+  cuenta.fecha_ultimo_movimiento = area.fecha_proceso;
+  cuenta.sello = SelloCuenta::de(area, instante.fecha, instante.hora);
+  return correcto(diario.escribir(cuentas, escritura, cuenta));
+}
 
 /// The movement of an operation on an account, timed and stamped now.
 template <class LlaveDeCuenta>
