@@ -46,21 +46,31 @@ std::optional<char> LectorDeTexto::mirar() {
   return bloque_[leidos_];
 }
 
+/// A CR alone ends a line as well: it is what a CR LF leaves when its LF is lost, and the line end
+/// of some systems. The records read this way are text, in which a CR is no data.
 Estado LectorDeTexto::leer(std::span<char> registro) {
   if (!archivo_) return Estado::kNoAbierto;
   std::ranges::fill(registro, ' ');
   std::size_t columna = 0;
   bool terminada = false;
+  bool de_mas = false;
   while (const auto c = mirar()) {
     ++leidos_;
-    terminada = *c == '\n';
-    if (terminada) break;
+    terminada = *c == '\n' || *c == '\r';
+    if (terminada) {
+      if (*c == '\r' && mirar() == '\n') ++leidos_;
+      break;
+    }
     if (*c == kControlZ && !mirar()) break;
-    if (*c == '\r' && (mirar().value_or('\n') == '\n' || mirar() == kControlZ)) continue;
-    if (columna < registro.size()) registro[columna] = *c;
+    if (columna < registro.size()) {
+      registro[columna] = *c;
+    } else if (*c != ' ') {
+      de_mas = true;
+    }
     ++columna;
   }
   if (fallo_) return Estado::kErrorDeDisco;
+  if (de_mas) return Estado::kLongitudErronea;
   return terminada || columna > 0 ? Estado::kCorrecto : Estado::kFinDeArchivo;
 }
 

@@ -13,13 +13,16 @@
 
 namespace zun {
 
-/// Reads lines that end in LF or CR LF; the last may have no end, and a final Ctrl-Z is no data.
+/// Reads lines that end in LF, CR LF or CR alone; the last may have no end, and a final Ctrl-Z is
+/// no data.
 class LectorDeTexto {
  public:
   [[nodiscard]] Estado abrir(std::string_view ruta);
 
-  /// Fills the record with the next line, padded with spaces; what does not fit is passed over
-  /// without being held in memory. Answers `kFinDeArchivo` after the last line.
+  /// Fills the record with the next line, padded with spaces. What does not fit is passed over
+  /// without being held in memory: blanks there are no matter, anything else answers
+  /// `kLongitudErronea`, with the record filled as far as it goes. Answers `kFinDeArchivo` after
+  /// the last line.
   [[nodiscard]] Estado leer(std::span<char> registro);
 
  private:

@@ -1,6 +1,8 @@
 // The one body of the payroll runs, which credit the members' contribution accounts with what their
-// employer deducted. Every member is looked up first; then all are credited, or none. Where the
-// caller was to begin the transaction and did not, each credit is whole by itself.
+// employer deducted. Each line is credited or listed as refused, but for a blank code on a line
+// that holds no more than its record, which is passed over. Every member is looked up first; then
+// all are credited, or none. Where the caller was to begin the transaction and did not, each credit
+// is whole by itself.
 #pragma once
 
 #include <algorithm>
@@ -75,8 +77,14 @@ class AbonoPlanilla {
     for (RegAbonoPlanilla linea;;) {
       const Estado estado = lector.leer(area_de(linea));
       if (estado == Estado::kFinDeArchivo) return true;
-      if (!hecho(Operacion::kLeerSiguiente, estado)) return false;
-      if (!linea.codigo.en_blanco() && !cargar_abono(linea)) return false;
+      if (estado == Estado::kLongitudErronea) {
+        // Records that lost the line end between them, or one with more after it. Nothing of it is
+        // credited, and it is listed with whatever code it has, none included.
+        listado_.ilegible(linea.codigo);
+      } else if (!hecho(Operacion::kLeerSiguiente, estado) ||
+                 (!linea.codigo.en_blanco() && !cargar_abono(linea))) {
+        return false;
+      }
     }
   }
 
@@ -84,7 +92,7 @@ class AbonoPlanilla {
   bool cargar_abono(const RegAbonoPlanilla& linea) {
     const Importe importe = leer_importe(linea.importe, sizeof(Abono::centimos));
     if (!importe.es_valido()) {
-      listado_.importe_no_valido(linea.codigo);
+      listado_.ilegible(linea.codigo);
       return true;
     }
     RegCliente socio;

@@ -71,7 +71,7 @@ void ListadoAbonos::no_registrado(const CodigoPlanilla& codigo, Importe importe)
   rechazo(codigo, perfil_.no_registrado, importe);
 }
 
-void ListadoAbonos::importe_no_valido(const CodigoPlanilla& codigo) {
+void ListadoAbonos::ilegible(const CodigoPlanilla& codigo) {
   rechazo(codigo, "******* IMPORTE NO VALIDO   ***", {});
 }
 

@@ -19,7 +19,9 @@ class ListadoAbonos {
   void abono(const CodigoPlanilla& codigo, const Digitos<8>& socio, const Texto<35>& nombre,
              Importe saldo_anterior, Importe importe);
   void no_registrado(const CodigoPlanilla& codigo, Importe importe);
-  void importe_no_valido(const CodigoPlanilla& codigo);
+  /// A line that cannot be read as its record: its amount is none, or the line holds more than the
+  /// record. Both show as an amount not valid, the listing's one text for a line it cannot read.
+  void ilegible(const CodigoPlanilla& codigo);
   void total();
 
   Reporte& reporte() { return listado_.reporte(); }

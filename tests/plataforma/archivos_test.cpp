@@ -10,6 +10,7 @@ namespace {
 
 using enum Estado;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 
 using Rutas = Instalacion;
 
@@ -37,22 +38,57 @@ class Textos : public Instalacion {
  protected:
   static constexpr std::string_view kRuta = R"(D:\MIS TEXTOS\UNO.TXT)";
 
+  /// Records of 3 characters. One that came from a line holding more is marked by a ">".
   static std::vector<std::string> lineas_de(std::string_view contenido) {
     escribir_texto(kRuta, contenido);
     LectorDeTexto lector;
     EXPECT_EQ(lector.abrir(kRuta), kCorrecto);
     std::vector<std::string> lineas;
-    for (std::string linea = "???"; correcto(lector.leer(linea));) lineas.push_back(linea);
-    return lineas;
+    for (std::string linea = "???";; linea = "???") {
+      const Estado estado = lector.leer(linea);
+      if (estado == kLongitudErronea) linea += ">";
+      if (!correcto(estado) && estado != kLongitudErronea) {
+        EXPECT_EQ(estado, kFinDeArchivo);
+        return lineas;
+      }
+      lineas.push_back(linea);
+    }
   }
 };
 
-TEST_F(Textos, LinesArePaddedOrCutWhateverEndsThem) {
-  EXPECT_THAT(lineas_de(""), ElementsAre());
-  EXPECT_THAT(lineas_de("A\r\n\nBCDE\nF"), ElementsAre("A  ", "   ", "BCD", "F  "));
-  EXPECT_THAT(lineas_de("A\r\n\x1A"), ElementsAre("A  "));
-  EXPECT_THAT(lineas_de("A\r\x1A"), ElementsAre("A  "));
-  EXPECT_THAT(lineas_de(std::string(65'533, 'x') + "\nA\r\nB"), ElementsAre("xxx", "A  ", "B  "));
+TEST_F(Textos, EndLinesWithLfCrLfOrCrAloneAndPadThem) {
+  const std::vector<std::pair<std::string_view, std::vector<std::string>>> casos{
+      {"", {}},
+      {"A\nB\n", {"A  ", "B  "}},
+      {"A\r\nB\r\n", {"A  ", "B  "}},
+      {"A\rB\r", {"A  ", "B  "}},
+      {"A\r\nB\rC\nD", {"A  ", "B  ", "C  ", "D  "}},
+      {"A\r\n\nB\r\r\nC\r\rD", {"A  ", "   ", "B  ", "   ", "C  ", "   ", "D  "}},
+      {"A\r\n\x1A", {"A  "}},
+      {"A\r\x1A", {"A  "}},
+      {"ABC\x1A", {"ABC"}},
+      {"A\x1A\nB", {"A\x1A ", "B  "}}};
+  for (const auto& [contenido, lineas] : casos) {
+    EXPECT_THAT(lineas_de(contenido), ElementsAreArray(lineas))
+        << testing::PrintToString(contenido);
+  }
+}
+
+TEST_F(Textos, TellALineThatHoldsMoreThanItsRecordUnlessItIsBlanks) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> casos{
+      {"ABC   \r\nDEF \rGHI  \x1A", {"ABC", "DEF", "GHI"}},
+      {"A\r\n\nBCDE\nF", {"A  ", "   ", "BCD>", "F  "}},
+      {"ABC  D\r\nG", {"ABC>", "G  "}},
+      {"ABC\tD\rG", {"ABC>", "G  "}},
+      {"   D", {"   >"}},
+      {"ABCD\x1A", {"ABC>"}},
+      // Over a block's end, which falls between the CR and the LF.
+      {std::string(65'533, 'x') + "\nA\r\nB", {"xxx>", "A  ", "B  "}},
+      {std::string(65'535, ' ') + "\r\nB", {"   ", "B  "}}};
+  for (const auto& [contenido, lineas] : casos) {
+    EXPECT_THAT(lineas_de(contenido), ElementsAreArray(lineas))
+        << testing::PrintToString(contenido.substr(0, 20));
+  }
 }
 
 TEST_F(Textos, AFileThatCannotBeReadIsNotAnEmptyOne) {

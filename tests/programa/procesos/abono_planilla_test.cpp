@@ -22,8 +22,11 @@ constexpr std::string_view kPlanilla = R"(\ZUNDALIQX.TXT)";
 constexpr std::string_view kAbonos = R"(\ABONOS.DAT)";
 constexpr std::size_t kCabecera = 7;
 
+std::string registro(const Texto<10>& codigo, std::string_view importe) {
+  return unir("EMPLEADOR ", codigo, "--", importe);
+}
 std::string linea(const Texto<10>& codigo, std::string_view importe) {
-  return unir("EMPLEADOR ", codigo, "--", importe, "\n");
+  return registro(codigo, importe) + "\n";
 }
 
 /// Ana (code A) has 100.00; Beto (code B) has no account yet.
@@ -158,7 +161,8 @@ TEST_F(Planilla, FindsMembersByEitherDocument) {
   };
   escribir_texto(R"(\zundali.txt)",
                  de("11111111", "009999999999") + de("22222222", "         500") +
-                     de("11111111", " 10000000000") + de("33333333", "         100"));
+                     de("11111111", " 10000000000") + de("33333333", "         100") +
+                     en_columnas({{18, "         700"}, {42, "22222222"}, {51, "X"}}) + "\r");
   area_.programa_origen = "FCoNT131";
   EXPECT_EQ(abonar("OZUNT11A"), "0");
 
@@ -167,6 +171,7 @@ TEST_F(Planilla, FindsMembersByEitherDocument) {
   EXPECT_THAT(cuerpo(),
               ElementsAre("01|11111111            ******* IMPORTE NO VALIDO   ***",
                           StartsWith("01|33333333            *******  CIP NO REGISTRADO  ***"),
+                          "01|22222222            ******* IMPORTE NO VALIDO   ***",
                           StartsWith("01|11111111   00000003"),
                           StartsWith("01|22222222   00000004"), HasSubstr("TOTAL")));
   EXPECT_EQ(trabajos().back().id_reporte, "OZUNT11");
@@ -183,15 +188,78 @@ TEST_F(Planilla, ListsWhatItCannotCreditAndGoesOn) {
                                 "EMPLEADOR A                   5\x1A");
   EXPECT_EQ(abonar(), "0");
 
-  EXPECT_THAT(saldos(), ElementsAre(101'05, 0));
+  EXPECT_THAT(saldos(), ElementsAre(100'05, 0));
   const std::string no_valido = "******* IMPORTE NO VALIDO   ***";
   const std::string de_ana = "01|" + en_columnas({{0, "A"}, {20, no_valido}});
   EXPECT_THAT(cuerpo(), ElementsAre(StartsWith("01|SIN FICHA           ******* CAJA NO"), de_ana,
                                     de_ana, de_ana, de_ana, "01|" + en_columnas({{20, no_valido}}),
-                                    EndsWith("101.00"), EndsWith("101.05"), EndsWith("BETO"),
+                                    de_ana, EndsWith("100.05"), EndsWith("BETO"),
                                     StartsWith("01|CERO                ******* CAJA NO"),
                                     HasSubstr("TOTAL")));
 }
+
+/// A payroll of Ana's and Beto's records, and of one whose code nobody has, with some line end or
+/// none between them.
+struct FinDeLinea {
+  const char* nombre;
+  std::string planilla;
+  std::vector<testing::Matcher<std::string>> cuerpo;
+  std::vector<std::int64_t> saldos;
+};
+
+void PrintTo(const FinDeLinea& caso, std::ostream* salida) { *salida << caso.nombre; }
+
+std::vector<FinDeLinea> fines_de_linea() {
+  const std::string ana = registro("A", "000001000"), beto = registro("B", "     2050");
+  const std::string nadie = registro("NADIE", "      300");
+  const auto abono_de = [](const char* codigo) { return StartsWith(unir("01|", codigo, " ")); };
+  const auto rechazo_de = [](const Texto<10>& codigo) {
+    return "01|" + en_columnas({{0, codigo}, {20, "******* IMPORTE NO VALIDO   ***"}});
+  };
+  const auto total = HasSubstr("TOTAL");
+  const std::vector<testing::Matcher<std::string>> los_dos{abono_de("A"), abono_de("B"), total};
+  return {
+      {"Lf", ana + "\n" + beto + "\n", los_dos, {110'00, 20'50}},
+      {"CrLf", ana + "\r\n" + beto + "\r\n", los_dos, {110'00, 20'50}},
+      {"CrAlone", ana + "\r" + beto + "\r", los_dos, {110'00, 20'50}},
+      {"AllThreeInOneFile",
+       ana + "\r" + nadie + "\n" + beto + "\r\n",
+       {HasSubstr("CAJA NO REGISTRADO"), abono_de("A"), abono_de("B"), total},
+       {110'00, 20'50}},
+      {"TrailingBlanks", ana + "    \r\n" + beto + " \r", los_dos, {110'00, 20'50}},
+      {"ALastLineWithoutAnEnd", ana + "\r\n" + beto, los_dos, {110'00, 20'50}},
+      {"TwoRecordsOnOneLine", ana + beto + "\r\n", {rechazo_de("A")}, {100'00}},
+      {"TwoRecordsOnALineAfterOneOnItsOwn",
+       beto + "\r\n" + ana + nadie + "\r\n",
+       {rechazo_de("A"), abono_de("B"), total},
+       {100'00, 20'50}},
+      {"TwoRecordsOnTheLastLineWithoutAnEnd",
+       ana + "\n" + nadie + beto,
+       {rechazo_de("NADIE"), abono_de("A"), total},
+       {110'00}},
+      {"MoreAfterTrailingBlanks",
+       ana + "  X\n" + beto + "\n",
+       {rechazo_de("A"), abono_de("B"), total},
+       {100'00, 20'50}},
+      {"TwoRecordsOnOneLineTheFirstBlank",
+       std::string(31, ' ') + beto + "\n" + ana,
+       {rechazo_de(""), abono_de("A"), total},
+       {110'00}},
+  };
+}
+
+class PlanillaPorFinDeLinea : public Planilla, public testing::WithParamInterface<FinDeLinea> {};
+
+TEST_P(PlanillaPorFinDeLinea, CreditsOrListsEveryRecord) {
+  escribir_texto(kPlanilla, GetParam().planilla);
+  EXPECT_EQ(abonar(), "0");
+  EXPECT_THAT(cuerpo(), ElementsAreArray(GetParam().cuerpo));
+  EXPECT_THAT(saldos(), ElementsAreArray(GetParam().saldos));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Planillas, PlanillaPorFinDeLinea, testing::ValuesIn(fines_de_linea()),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 TEST_F(Planilla, EndsQuietlyWithNothingToCredit) {
   escribir_texto(kPlanilla, linea("NADIE", "      100"));
