@@ -16,15 +16,20 @@ TransaccionPlanilla::TransaccionPlanilla(Marco& marco, Reporte& reporte)
 
 TransaccionPlanilla::~TransaccionPlanilla() {
   constexpr std::string_view kAnulados = "******* ABONOS ANULADOS *******";
-  if (situacion_ == Situacion::kAbierta) {
-    reporte_.volver_a(avance_al_inicio_);
-    reporte_.escribir_en_copia(kAnulados);
-  } else if (situacion_ == Situacion::kDelegada) {
-    if (abono_en_la_ajena_) reporte_.escribir_en_copia(kAnulados);
-    // The whole job goes with a transaction of the caller's, and would leave no header to update.
-    reporte_.cerrar_reporte();
-  } else {
-    return;
+  switch (situacion_) {
+    case Situacion::kNinguna:
+    case Situacion::kRechazada:
+      return;
+    case Situacion::kAbierta:
+      // The abort takes the credits' lines out of the spool, but not out of the text copy.
+      reporte_.volver_a(avance_al_inicio_);
+      reporte_.escribir_en_copia(kAnulados);
+      break;
+    case Situacion::kDelegada:
+      if (abono_en_la_ajena_) reporte_.escribir_en_copia(kAnulados);
+      // The whole job goes with a transaction of the caller's, and would leave no header to update.
+      reporte_.cerrar_reporte();
+      break;
   }
   llamar_transac(marco_, Operacion::kAbortarTransaccion);
 }
@@ -34,6 +39,7 @@ bool TransaccionPlanilla::iniciar_transaccion() {
   constexpr Operacion kInicio = Operacion::kIniciarTransaccionConcurrente;
   avance_al_inicio_ = reporte_.avance();
   const Estado estado = llamar_transac(marco_, kInicio);
+  // A transaction found open is another's, which the run must neither join nor end.
   if (estado != Estado::kTransaccionAbierta) {
     situacion_ = correcto(estado) ? Situacion::kAbierta : Situacion::kRechazada;
   }
@@ -62,9 +68,19 @@ bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
 void TransaccionPlanilla::terminar_transaccion() {
   constexpr Operacion kFin = Operacion::kTerminarTransaccion;
   AreaComun& area = marco_.area();
-  if (area.cancelado() && situacion_ != Situacion::kRechazada) return;
+  switch (situacion_) {
+    case Situacion::kNinguna:
+      if (!area.cancelado()) llamar_transac(marco_, kFin);
+      return;
+    case Situacion::kRechazada:
+      llamar_transac(marco_, kFin);
+      return;
+    case Situacion::kAbierta:
+    case Situacion::kDelegada:
+      if (area.cancelado()) return;  // Left to the abort on destruction.
+      break;
+  }
   const Estado estado = llamar_transac(marco_, kFin);
-  if (situacion_ == Situacion::kNinguna || situacion_ == Situacion::kRechazada) return;
   const bool nadie_inicio = situacion_ == Situacion::kDelegada && estado == Estado::kSinTransaccion;
   if (nadie_inicio || hecho(kFin, estado)) {
     situacion_ = Situacion::kNinguna;
