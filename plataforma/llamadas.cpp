@@ -28,6 +28,8 @@ struct Tabla {
   std::unordered_map<std::string, std::shared_ptr<Entrada>> entradas;
   std::optional<std::vector<void*>> librerias;
   int ultimo_retorno = 0;
+  int en_curso = 0;  ///< Calls that have not returned.
+  std::vector<std::function<void()>> al_volver_de_fuera;
 };
 
 /// Never destroyed: a front end may still call while the process exits.
@@ -103,6 +105,11 @@ int despachar(std::string_view nombre, Argumentos argumentos) {
 }  // namespace
 
 int llamar_con(std::string_view nombre, Argumentos argumentos) noexcept {
+  ++tabla().en_curso;
+  const AlSalir al_volver{[] {
+    if (--tabla().en_curso > 0) return;
+    for (const auto& avisar_vuelta : tabla().al_volver_de_fuera) avisar_vuelta();
+  }};
   int retorno = kLlamadaFallida;
   try {
     retorno = despachar(nombre, argumentos);
@@ -143,6 +150,10 @@ void localizar_librerias() {
       avisar(unir("cannot load a library of ZUNDALIVERAS_LIBRERIAS: ", dlerror()));
     }
   }
+}
+
+void al_volver_de_fuera(std::function<void()> al_volver) {
+  tabla().al_volver_de_fuera.push_back(std::move(al_volver));
 }
 
 void detener_ejecucion(int codigo) { std::exit(codigo); }

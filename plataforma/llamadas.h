@@ -64,6 +64,11 @@ void sustituir(std::string_view nombre, std::function<int(Argumentos)> programa)
 /// looked for among their exported functions, in capitals.
 void localizar_librerias();
 
+/// Has `al_volver` run each time that a call made from outside every program returns: that of a
+/// front end, say, but not the calls that a program makes, nor those of a replacement it reaches.
+/// It must not throw. Entered once, when the program that needs it is.
+void al_volver_de_fuera(std::function<void()> al_volver);
+
 /// Ends the process at once: no program regains control and no file is closed.
 [[noreturn]] void detener_ejecucion(int codigo);
 

@@ -113,6 +113,7 @@ Almacen::Base::Base(const std::filesystem::path& ruta, std::chrono::milliseconds
 }
 
 void Almacen::empezar(bool durable) {
+  soltar_lectura();
   if (durable != durable_) {
     conexion_.ejecutar(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     durable_ = durable;
@@ -120,12 +121,14 @@ void Almacen::empezar(bool durable) {
   hubo_cambios_ = hubo_bajas_ = false;
   ultimo_id_.reset();
   empezar_.ejecutar();
+  escribiendo_ = true;
 }
 
 bool Almacen::confirmar() {
   if (hubo_bajas_) guardar_ultimo_id_.ejecutar(ultimo_id());
   try {
     confirmar_.ejecutar();
+    escribiendo_ = false;
   } catch (const Fallo&) {
     // A commit of which a part could not be written is never recovered.
     if (!conexion_.fallo_una_escritura()) tachar_confirmacion();
@@ -163,10 +166,25 @@ void Almacen::sincronizar() {
 }
 
 void Almacen::deshacer() noexcept {
+  escribiendo_ = false;
   try {
     if (conexion_.en_transaccion()) deshacer_.ejecutar();
   } catch (const Fallo&) {
     // Nothing is committed either way, and the next `empezar` reports what is wrong.
+  }
+}
+
+/// The snapshot is a transaction that only reads, so its end commits nothing.
+void Almacen::leer() {
+  if (!conexion_.en_transaccion()) empezar_lectura_.ejecutar();
+}
+
+void Almacen::soltar_lectura() noexcept {
+  if (escribiendo_ || !conexion_.en_transaccion()) return;
+  try {
+    confirmar_.ejecutar();
+  } catch (const Fallo&) {
+    deshacer();
   }
 }
 
@@ -176,6 +194,7 @@ std::int64_t& Almacen::ultimo_id() {
 }
 
 std::optional<Archivo> Almacen::buscar_archivo(const std::string& ruta) {
+  leer();
   const auto fila = buscar_archivo_.consultar(ruta);
   if (!fila) return std::nullopt;
   auto estructura = Estructura::decodificar(fila.bytes(1));
@@ -183,7 +202,10 @@ std::optional<Archivo> Almacen::buscar_archivo(const std::string& ruta) {
   return Archivo{fila.entero(0), std::move(*estructura)};
 }
 
-bool Almacen::existe_archivo(std::int64_t id) { return bool{existe_archivo_.consultar(id)}; }
+bool Almacen::existe_archivo(std::int64_t id) {
+  leer();
+  return bool{existe_archivo_.consultar(id)};
+}
 
 std::int64_t Almacen::crear_archivo(const std::string& ruta, const Estructura& estructura) {
   hubo_cambios_ = true;
@@ -207,6 +229,7 @@ void Almacen::renombrar_archivo(std::int64_t id, const std::string& ruta) {
 
 std::optional<Registro> Almacen::buscar(const Archivo& archivo, std::size_t llave,
                                         const Tramo& tramo, Sentido sentido) {
+  leer();
   Sentencia& busqueda = sentido == Sentido::kAdelante ? buscar_primero_ : buscar_ultimo_;
   const auto fila = busqueda.consultar(tramo.desde, tramo.hasta);
   if (!fila) return std::nullopt;
@@ -226,6 +249,7 @@ void Almacen::quitar_entrada(const std::string& entrada, const Registro& registr
 }
 
 bool Almacen::existe_entrada(const std::string& entrada) {
+  leer();
   return bool{existe_entrada_.consultar(entrada)};
 }
 

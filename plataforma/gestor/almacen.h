@@ -49,7 +49,8 @@ Tramo tramo_de_valor(const Archivo& archivo, std::size_t llave, std::string_view
 std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro& registro);
 
 /// Changes require `empezar`, and one that is refused has changed nothing. After a `Fallo` the
-/// only thing left to do is `deshacer`.
+/// only thing left to do is `deshacer`. Reads outside a change share one snapshot, from the first
+/// until `soltar_lectura` or the next `empezar`.
 class Almacen {
  public:
   Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
@@ -61,6 +62,8 @@ class Almacen {
   /// later start, or else a message says so.
   bool confirmar();
   void deshacer() noexcept;
+  /// Lets later reads see what others have committed since the snapshot began.
+  void soltar_lectura() noexcept;
   /// What it commits stays committed if this fails, and the message says so.
   void sincronizar();
 
@@ -89,6 +92,7 @@ class Almacen {
     Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
   };
 
+  void leer();
   void tachar_confirmacion();
   std::int64_t& ultimo_id();
   void quitar_entrada(const std::string& entrada, const Registro& registro);
@@ -96,11 +100,13 @@ class Almacen {
 
   Base conexion_;
   std::optional<bool> durable_;  ///< How the connection is set to commit, if that is known.
+  bool escribiendo_ = false;
   bool hubo_cambios_ = false;
   bool hubo_bajas_ = false;
   std::optional<std::int64_t> ultimo_id_;
 
   Sentencia empezar_{conexion_, "BEGIN IMMEDIATE"};
+  Sentencia empezar_lectura_{conexion_, "BEGIN"};
   Sentencia confirmar_{conexion_, "COMMIT"};
   Sentencia deshacer_{conexion_, "ROLLBACK"};
   Sentencia leer_ultimo_id_{

@@ -58,6 +58,9 @@ class Estacion {
   Estado actualizar(Apertura& apertura, std::size_t llave, std::string_view datos);
   Estado borrar(Apertura& apertura);
 
+  /// Ends the snapshot that the reads outside a transaction share.
+  void soltar_lectura() noexcept { almacen_.soltar_lectura(); }
+
   /// Stores the writes that wait in the batches of files in accelerated mode.
   Estado volcar_todo();
 

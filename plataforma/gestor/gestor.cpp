@@ -210,6 +210,13 @@ class Entrada {
   Espera espera_;
 };
 
+/// The reads that one call from the front end makes outside a transaction share one snapshot, which
+/// no later call sees.
+const bool kSoltarAlVolver = (al_volver_de_fuera([] {
+                                if (sesion().estacion) sesion().estacion->soltar_lectura();
+                              }),
+                              true);
+
 const Alta<Entrada> kAlta{"_BTRV", Espera::kHabitual};
 const Alta<Entrada> kAltaDeIndexados{"_INDEXADOS", Espera::kHabitual};
 const Alta<Entrada> kAltaSinEspera{"_SIN_ESPERA", Espera::kNinguna};

@@ -50,6 +50,45 @@ class VariasEstaciones : public Instalacion {
   Bloque uno_;
 };
 
+// A call from the front end reads one snapshot until it writes; the next call sees what is new.
+TEST_F(VariasEstaciones, TheReadsOfOneCallShareASnapshotUntilItWrites) {
+  OtraEstacion otra{*this, [this](const Enlace& enlace) {
+                      ASSERT_EQ(uno_.abrir(), kCorrecto);
+                      for (const char* nuevo : {"A101", "A102"}) {
+                        ASSERT_TRUE(enlace.esperar());
+                        ASSERT_EQ(uno_.leer("A1"), kCorrecto);
+                        ASSERT_EQ(uno_.actualizar(nuevo), kCorrecto);
+                        enlace.avisar();
+                      }
+                    }};
+  ASSERT_EQ(uno_.abrir(), kCorrecto);
+  Bloque dos;
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kArchivoInexistente);
+  ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  std::vector<std::string> leidos;
+  sustituir("LECTOR", [&](Argumentos) {
+    const auto leer = [&] {
+      EXPECT_EQ(uno_.leer("A1"), kCorrecto);
+      leidos.push_back(uno_.datos);
+    };
+    leer();
+    otra.avisar();
+    EXPECT_TRUE(otra.esperar());
+    leer();
+    EXPECT_EQ(dos.insertar("X1xx"), kCorrecto);
+    leer();
+    otra.avisar();
+    EXPECT_TRUE(otra.esperar());
+    return 0;
+  });
+  EXPECT_EQ(llamar("LECTOR"), 0);
+  EXPECT_EQ(uno_.leer("A1"), kCorrecto);
+  leidos.push_back(uno_.datos);
+  EXPECT_THAT(leidos, ElementsAre("A100", "A100", "A101", "A102"));
+  EXPECT_TRUE(otra.terminar());
+}
+
 TEST_F(VariasEstaciones, AReaderDoesNotWaitAndItsStaleChangeIsRefused) {
   OtraEstacion otra = en_transaccion();
   ASSERT_TRUE(otra.esperar());
