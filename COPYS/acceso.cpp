@@ -104,7 +104,7 @@ Estado MotorAcceso::resolver_ruta(const LlamadaAcceso& llamada) {
   if (!resuelta->es_de_longitud(llamada.registro.size())) return Estado::kLongitudErronea;
   resuelta_ = *resuelta;
   if (perfil_.ruta_propia != nullptr) resuelta_.ruta = perfil_.ruta_propia(llamada.area);
-  return Estado::kCorrecto;
+  return ruta().en_blanco() ? Estado::kRutaInvalida : Estado::kCorrecto;
 }
 
 Estado MotorAcceso::crear(const LlamadaAcceso& llamada) {

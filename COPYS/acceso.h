@@ -54,7 +54,7 @@ struct PerfilAcceso {
   bool admite_baja = false;  ///< A close with `kLlaveDeBaja` removes the file.
 
   /// A path to use in the place of the catalog's.
-  std::string (*ruta_propia)(const AreaComun&) = nullptr;
+  std::string (*ruta_propia)(AreaComun&) = nullptr;
   /// Where key 1 lies in a record that serves as its key buffer from there on.
   std::size_t lugar_de_llave_1 = 0;
 };

@@ -1,9 +1,16 @@
 // The file catalog's first entries, and the programs that may adjust or supply a path.
 #include "COPYS/catalogo.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "COPYS/servicios.h"
+#include "plataforma/ajustes.h"
+#include "plataforma/cerrojo.h"
 #include "suite/archivo_vecino.h"
 #include "suite/sin_efecto.h"
 
@@ -37,9 +44,77 @@ struct Sconr776 {
   }
 };
 
+/// The number of this station: the lowest that no living station holds, taken when it is first
+/// needed and kept while the station lives. The operating system lets go of it when the station
+/// dies, so that the next station to start takes it up, and with it the paths of the work files
+/// that the dead one left: they do not pile up. None if no number can be taken.
+std::optional<int> numero_de_estacion() {
+  struct Puesto {
+    pid_t proceso = 0;
+    std::filesystem::path raiz;
+    int numero = 0;
+    Cerrojo cerrojo;
+  };
+  static Puesto puesto;
+  // A forked process shares its parent's hold, which is not a number of its own.
+  if (puesto.numero != 0 && puesto.proceso == getpid() && puesto.raiz == ajustes().raiz) {
+    return puesto.numero;
+  }
+  puesto = {.proceso = getpid(), .raiz = ajustes().raiz};
+  for (int numero = 1;; ++numero) {
+    const Estado estado = puesto.cerrojo.tomar(unir("ESTACION.", std::to_string(numero)));
+    if (correcto(estado)) return puesto.numero = numero;
+    if (estado != Estado::kArchivoEnUso) return std::nullopt;
+  }
+}
+
+/// Whether the catalog flags the entry as a work file. None if it cannot be read.
+std::optional<bool> es_de_trabajo(AreaComun& area, const Texto<8>& nombre) {
+  CodFuncion funcion;
+  CodRetorno retorno;
+  NumLlave llave;
+  IndAcceso acceso;
+  const ParmAcceso parm{funcion, retorno, llave, acceso};
+  parm.pedir(Operacion::kLeerIgual, 0, Modo::kLectura);
+  RegCatalogoArchivos entrada{.nombre_catalogo = nombre};
+  llamar("SCONA02", area, funcion, entrada, retorno, llave, acceso);
+  if (parm.estado() == Estado::kNoEncontrado) return false;
+  if (!correcto(parm.estado())) return std::nullopt;
+  return entrada.ind_exclusion_t == "T";
+}
+
+/// The path with the station's number for the extension of its file's name, which it is given if
+/// it has none. Blank if there is no number, or if the path would not fit.
+Texto<44> de_la_estacion(const Texto<44>& ruta, std::optional<int> numero) {
+  // A path ends at its first blank.
+  std::string texto(ruta.vista().substr(0, ruta.vista().find(' ')));
+  if (texto.empty()) return ruta;
+  if (!numero) return {};
+  const std::size_t nombre = texto.find_last_of(R"(\/:)") + 1;  // 0 if there is no folder
+  const std::size_t punto = texto.rfind('.');
+  if (punto != std::string::npos && punto >= nombre) texto.resize(punto);
+  texto += unir(".", std::to_string(*numero));
+  return texto.size() <= sizeof(Texto<44>) ? Texto<44>{texto} : Texto<44>{};
+}
+
+/// Gives each station its own path for an entry that the catalog flags as a work file ("T"), so
+/// that any number of stations can run the same report at once. It changes no other path; one that
+/// it cannot tell about, because the catalog cannot be read, it leaves blank.
+struct Sconr995 {
+  void ejecutar(AreaComun& area, const Texto<8>& nombre, Texto<44>& ruta, Texto<44>& ruta_alterna) {
+    std::optional<int> numero;  // None while the catalog cannot say, as for a work file.
+    if (const std::optional<bool> de_trabajo = es_de_trabajo(area, nombre)) {
+      if (!*de_trabajo) return;
+      numero = numero_de_estacion();
+    }
+    ruta = de_la_estacion(ruta, numero);
+    ruta_alterna = de_la_estacion(ruta_alterna, numero);
+  }
+};
+
 const Alta<Sconr01> kSconr01{"SCONR01"};
 const Alta<Sconr776> kSconr776{"Sconr776"};
-const Alta<SinEfecto<4>> kSconr995{"Sconr995"};
+const Alta<Sconr995> kSconr995{"Sconr995"};
 const Alta<SinEfecto<2>> kSconr991{"Sconr991"};
 
 }  // namespace

@@ -6,9 +6,14 @@
 namespace zun {
 namespace {
 
-std::string ruta_temporal_saldos(const AreaComun& area) {
-  return area.en_unidad_de_textos(
+/// Named after the user and the time of the open. The suite's path program then makes it the
+/// station's own, as it does the catalog's path of every work file: one user may have two stations.
+std::string ruta_temporal_saldos(AreaComun& area) {
+  Texto<44> ruta = area.en_unidad_de_textos(
       unir(R"(\zolm\trivesca\temp\)", area.cod_usuario, ahora().hora, ".Dat"));
+  Texto<44> ruta_alterna = ruta;
+  llamar_y_cancelar("Sconr995", area, Texto<8>{"OZUNA05"}, ruta, ruta_alterna);
+  return std::string(ruta.recortado());
 }
 
 void limpiar_registro(AreaComun& area, RegTrabajoSaldosZundaliver& saldo) {

@@ -52,8 +52,9 @@ template <Plano Registro, std::size_t... Areas>
 /// The keys of a work file.
 enum class Orden { kPorCodigo = 0, kPorNombre = 1 };
 
-/// A work file, which a run makes anew with its first line. Until then whatever lies at its path
-/// belongs to another run, living or dead, and is neither read nor removed.
+/// A work file, which a run makes anew with its first line. Its path is its station's alone; until
+/// that line, whatever lies there was left by a run that could not remove it, such as one of a
+/// station that died, and is neither read nor removed.
 template <Plano Registro>
 class ArchivoDeTrabajo {
  public:
@@ -63,7 +64,7 @@ class ArchivoDeTrabajo {
   /// False, and shown, if the line could not be stored.
   [[nodiscard]] bool agregar(Registro linea) {
     const Estado estado = archivo_.insertar(linea, {.modo = Modo::kAcelerado});
-    // These two mean that the file could not be made or opened, as when another station has it.
+    // These two mean that the file could not be made or opened: what lies there is not this run's.
     if (estado != Estado::kCreacionInvalida && estado != Estado::kArchivoEnUso) propio_ = true;
     if (!correcto(estado)) archivo_.avisar_fallo(Operacion::kInsertar, estado);
     return correcto(estado);

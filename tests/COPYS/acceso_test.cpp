@@ -92,8 +92,10 @@ class AccesoAArchivo : public Instalacion, public testing::WithParamInterface<Ca
 
   const std::string programa_ = en_mayusculas(GetParam().en_bitacora);
   const bool ruta_propia_ = programa_ == "OZUNA05";
-  const std::string ruta_ =
+  const std::string ruta_catalogo_ =
       ruta_propia_ ? R"(C:\ZOLM\TRIVESCA\TEMP\0000004209050725.DAT)" : ruta_de(programa_);
+  /// A work file's is this station's, the only one unless a test starts another.
+  const std::string ruta_ = es(kDeTrabajo) ? en_estacion(ruta_catalogo_) : ruta_catalogo_;
   std::string registro_ = std::string(GetParam().longitud, '1');
 };
 
@@ -442,19 +444,29 @@ TEST_P(ArchivoDeTrabajo, FailsUntilItIsClosedOnceItIsGone) {
   EXPECT_EQ(insertar(), Estado::kCorrecto);
 }
 
-TEST_P(ArchivoDeTrabajo, IsNotTakenFromAStationThatIsUsingIt) {
+// Also for one user on two stations, at the same hundredth of a second.
+TEST_P(ArchivoDeTrabajo, IsEachStationsOwnAndLeavesNothingBehind) {
+  // The other station makes its file first, so it holds the first number.
   OtraEstacion otra(*this, [&](const Enlace& enlace) {
-    insertar();
+    EXPECT_EQ(insertar('1'), Estado::kCorrecto);
     enlace.avisar();
-    enlace.esperar();
+    EXPECT_TRUE(enlace.esperar());
     EXPECT_EQ(consultar(), Estado::kCorrecto);
+    EXPECT_EQ(pedir(Operacion::kLeerSiguiente), Estado::kFinDeArchivo);
+    cerrar(9999);
+    EXPECT_THAT(errores_, IsEmpty());
   });
   ASSERT_TRUE(otra.esperar());
-  EXPECT_EQ(insertar('2'), Estado::kCreacionInvalida);
-  EXPECT_THAT(errores_, SizeIs(1));
+  const std::string propia = en_estacion(ruta_, 2);
+  EXPECT_EQ(insertar('2'), Estado::kCorrecto);
+  cerrar();
+  EXPECT_THAT(leer_ruta(propia), ElementsAre(std::string(registro_.size(), '2')));
   cerrar(9999);
   otra.avisar();
   EXPECT_TRUE(otra.terminar());
+  EXPECT_FALSE(existe_archivo(ruta_));
+  EXPECT_FALSE(existe_archivo(propia));
+  EXPECT_THAT(errores_, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, ArchivoDeTrabajo,

@@ -155,6 +155,10 @@ std::string Instalacion::ruta_de(std::string_view programa) {
   return unir(propio ? R"(C:\ZOLM\DATOS\)" : R"(C:\SUITE\)", nombre, ".DAT");
 }
 
+std::string Instalacion::en_estacion(std::string_view ruta, int estacion) {
+  return unir(ruta.substr(0, ruta.rfind('.')), ".", std::to_string(estacion));
+}
+
 void Instalacion::activar_diario() {
   area_.switch_diario = "1";
   area_.ruta_diario = R"(C:\ZOLM\DIARIO.DAT)";

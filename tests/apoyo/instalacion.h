@@ -78,6 +78,9 @@ class Instalacion : public testing::Test {
   /// It reads the file itself, so it disturbs no program and no replacement sees it.
   static std::vector<std::string> leer_ruta(std::string_view ruta);
   static std::string ruta_de(std::string_view programa);
+  /// Where a station puts a work file of that path: the number that it holds among the living
+  /// stations replaces the extension. The first station of a test holds 1.
+  static std::string en_estacion(std::string_view ruta, int estacion = 1);
   template <Plano Registro>
   static std::vector<Registro> todos(std::string_view programa) {
     return como<Registro>(leer_ruta(ruta_de(programa)));

@@ -23,7 +23,8 @@ class Ozunr10 : public Padron {
     llamar("OZUNR10", area_, por_codigo, por_nombre);
   }
 
-  static constexpr std::string_view kTrabajo = R"(C:\zolm\trivesca\temp\0000004209050725.Dat)";
+  /// Of this station, the only one.
+  static constexpr std::string_view kTrabajo = R"(C:\zolm\trivesca\temp\0000004209050725.1)";
 };
 
 TEST_F(Ozunr10, PrintsEachAccountWithItsOwnMembersData) {

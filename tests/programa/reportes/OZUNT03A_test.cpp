@@ -107,7 +107,7 @@ TEST_F(Ozunt03a, AFailureLeavesNoListingThatLooksComplete) {
     fallar(caso.archivo, caso.operacion, caso.estado);
     listar();
     EXPECT_EQ(esquema(), caso.esquema) << caso.archivo;
-    EXPECT_THAT(leer_ruta(ruta_de("OZUNA04")), IsEmpty()) << caso.archivo;
+    EXPECT_THAT(leer_ruta(en_estacion(ruta_de("OZUNA04"))), IsEmpty()) << caso.archivo;
   }
   // What the run that was cut short had added up is gone.
   sustituir("OZUNA04", nullptr);

@@ -1,4 +1,4 @@
-// The two reports whose work file is one for all stations.
+// The reports whose work file has its path from the catalog: each station has a path of its own.
 #include "COPYS/prevision.h"
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
@@ -9,22 +9,26 @@ namespace zun {
 namespace {
 
 using testing::IsEmpty;
-using testing::Not;
 
-class TrabajoCompartido : public Padron, public testing::WithParamInterface<std::string> {
+class TrabajoPorEstacion : public Padron, public testing::WithParamInterface<std::string> {
  protected:
-  TrabajoCompartido() {
+  TrabajoPorEstacion() {
     cargar("OZUNA02",
            RegCuentaZundaliver{.llave = {"0001", "00000001", "000"}, .saldo_cuenta = empacar(1)});
     cargar("OPREA02", RegCuentaPrevision{.llave = {"0001", "00000001", 2026, "000"}});
   }
 
+  /// Without accounts, nothing is selected.
   void listar(bool con_cuentas = true) {
     if (GetParam() == "OPREA05") {
       llamar("OPRER10", area_, Texto<1>{"X"}, Texto<1>{}, Texto<1>{con_cuentas ? "S" : "N"},
              Digitos<4>{});
+      return;
+    }
+    area_.programa_origen = con_cuentas ? "" : "FCoNT131";
+    if (GetParam() == "OZUNA05") {
+      llamar("OZUNR10", area_, Texto<1>{"X"}, Texto<1>{});
     } else {
-      area_.programa_origen = con_cuentas ? "" : "FCoNT131";
       llamar("OZUNT03A", area_, Texto<1>{"X"}, Texto<1>{}, Texto<8>{});
     }
   }
@@ -39,45 +43,83 @@ class TrabajoCompartido : public Padron, public testing::WithParamInterface<std:
       EXPECT_TRUE(enlace.esperar());
     });
     listar();
+    EXPECT_EQ(esquema(), "/1T");
     EXPECT_THAT(errores_, IsEmpty());
+  }
+
+  /// The work file of the station that holds that number. OZUNR10 names its own after the user
+  /// and the time, which the test holds still.
+  static std::string trabajo(int estacion) {
+    const std::string ruta = GetParam() == "OZUNA05"
+                                 ? R"(C:\zolm\trivesca\temp\0000004209050725.Dat)"
+                                 : ruta_de(GetParam());
+    return en_estacion(ruta, estacion);
   }
 };
 
-TEST_P(TrabajoCompartido, ASecondStationGetsAnErrorAndHarmsNothing) {
-  OtraEstacion primera{*this, [this](const Enlace& enlace) { listar_con_pausa(enlace); }};
-  ASSERT_TRUE(primera.esperar());
-  listar(/*con_cuentas=*/false);
-  EXPECT_THAT(errores_, IsEmpty());
-  listar();
-  EXPECT_THAT(errores_, Not(IsEmpty()));
-  primera.avisar();
-  EXPECT_TRUE(primera.terminar());
-
-  const auto cabeceras = trabajos();
-  EXPECT_EQ(cabeceras.front().lineas.valor(), 11);
-  for (std::size_t i = 1; i < cabeceras.size(); ++i) EXPECT_EQ(cabeceras[i].lineas.valor(), 0);
-  EXPECT_FALSE(existe_archivo(ruta_de(GetParam())));
-}
-
-TEST_P(TrabajoCompartido, WhatADeadRunLeftIsNeverPrinted) {
-  OtraEstacion muerta{*this, [this](const Enlace& enlace) {
-                        EXPECT_TRUE(enlace.esperar());
-                        listar_con_pausa(enlace);
-                      }};
-  listar();
-  muerta.avisar();
-  ASSERT_TRUE(muerta.esperar());
-  muerta.matar();
-
-  listar(/*con_cuentas=*/false);
-  EXPECT_THAT(listado(), IsEmpty());
-  EXPECT_EQ(leer_ruta(ruta_de(GetParam())).size(), 1U);
+// For OZUNR10, as one user on two stations.
+TEST_P(TrabajoPorEstacion, TwoStationsRunItAtOnceAndBothListEverythingAndLeaveNothing) {
+  OtraEstacion otra{*this, [this](const Enlace& enlace) { listar_con_pausa(enlace); }};
+  ASSERT_TRUE(otra.esperar());
+  ASSERT_TRUE(existe_archivo(trabajo(1)));
   listar();
   EXPECT_EQ(esquema(), "/1T");
   EXPECT_THAT(errores_, IsEmpty());
+  EXPECT_FALSE(existe_archivo(trabajo(2)));
+  otra.avisar();
+  EXPECT_TRUE(otra.terminar());
+
+  const auto cabeceras = trabajos();
+  ASSERT_EQ(cabeceras.size(), 2U);
+  EXPECT_GT(cabeceras[0].lineas.valor(), 0);
+  EXPECT_EQ(cabeceras[0].lineas.valor(), cabeceras[1].lineas.valor());
+  EXPECT_FALSE(existe_archivo(trabajo(1)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoCompartido, testing::Values("OPREA05", "OZUNA04"),
+TEST_P(TrabajoPorEstacion, AWorkFileLostBeforeItIsReadShowsItselfThroughItsStatus) {
+  espiar(GetParam(), [this](Argumentos argumentos) {
+    if (argumento<CodFuncion>(argumentos, 1).valor() != numero_de(Operacion::kLeerMayorOIgual)) {
+      return;
+    }
+    EXPECT_EQ(quitar_archivo(trabajo(1)), Estado::kCorrecto);
+  });
+  listar();
+  // The older generation shows the loss; the newer one, the open that would have made up for it.
+  const char* error = GetParam() == "OPREA05" ? " 9 3006" : " 0 12";
+  EXPECT_THAT(errores_, testing::ElementsAre(GetParam() + error));
+  EXPECT_EQ(esquema(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoPorEstacion,
+                         testing::Values("OPREA05", "OZUNA04", "OZUNA05"),
+                         [](const auto& caso) { return caso.param; });
+
+/// The reports whose work file has the catalog's path for its station. OZUNR10 names its own anew
+/// at every open, after the user and the time, so that what a station left there when it died is
+/// never taken up again.
+class TrabajoDelCatalogo : public TrabajoPorEstacion {};
+
+TEST_P(TrabajoDelCatalogo, WhatADeadStationLeftIsNeverPrintedAndGoesWithTheNextToTakeItsPlace) {
+  listar();  // This station takes the first number.
+  OtraEstacion muerta{*this, [this](const Enlace& enlace) { listar_con_pausa(enlace); }};
+  ASSERT_TRUE(muerta.esperar());
+  muerta.matar();
+  ASSERT_EQ(leer_ruta(trabajo(2)).size(), 1U);
+
+  // The next station to start takes the number that the dead one held, and with it its paths.
+  OtraEstacion siguiente{*this, [this](const Enlace&) {
+                           listar(/*con_cuentas=*/false);
+                           EXPECT_THAT(listado(), IsEmpty());
+                           EXPECT_EQ(leer_ruta(trabajo(2)).size(), 1U);
+                           listar();
+                           EXPECT_EQ(esquema(), "/1T");
+                           EXPECT_THAT(errores_, IsEmpty());
+                         }};
+  EXPECT_TRUE(siguiente.terminar());
+  EXPECT_FALSE(existe_archivo(trabajo(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoDelCatalogo, testing::Values("OPREA05", "OZUNA04"),
                          [](const auto& caso) { return caso.param; });
 
 }  // namespace
