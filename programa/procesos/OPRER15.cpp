@@ -41,10 +41,9 @@ class Oprer15 {
       cerrar(descripciones_, monedas_);
       listado_.cerrar();
     }};
-    // A missing file reads as empty, unless the yearly charge has just filled it.
+    // A missing file reads as empty.
     const Estado estado = trabajo_.abrir({}, nombre, Modo::kLectura, area_de(cargo_));
-    const bool vacio = estado == Estado::kArchivoInexistente && !cargos_anotados();
-    if (!vacio && !hecho(Operacion::kAbrir, estado)) return;
+    if (estado != Estado::kArchivoInexistente && !hecho(Operacion::kAbrir, estado)) return;
     listado_.abrir(kReporte);
     listar_cargos();
   }
@@ -55,7 +54,7 @@ class Oprer15 {
     bloque_ = {};
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
-    if (fin_de_datos(estado) && !cargos_anotados()) return;
+    if (fin_de_datos(estado)) return;
     if (!hecho(Operacion::kLeerMayorOIgual, estado)) return;
     do {
       if (!entrar_en_bloque(cargo_.llave)) return;

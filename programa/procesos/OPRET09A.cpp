@@ -26,7 +26,7 @@ class Opret09 {
     const NombreTrabajo nombre = unir(area.num_terminal, ahora().hora, "OPRET09");
     const AlSalir quitar_trabajo{[&] { quitar_archivo(nombre); }};
     const Desenlace desenlace = cargar_socios(nombre);
-    if (desenlace == Desenlace::kHecho) listar_cargos(nombre);
+    if (desenlace == Desenlace::kHecho) llamar_y_cancelar("OPRER15", area, nombre);
     if (desenlace == Desenlace::kFallido) area.marcar_cancelacion();
   }
 
@@ -40,7 +40,6 @@ class Opret09 {
     }};
     if (!crear_trabajo(nombre)) return Desenlace::kFallido;
     fondo_ = {};
-    con_cargos_ = false;
     RegCliente socio{.llave = {marco_.area().cod_agencia, "00000000"}};
     Estado estado = socios_.leer_desde(socio);
     if (fin_de_datos(estado) || no_hallado(estado)) return Desenlace::kOmitido;
@@ -48,12 +47,6 @@ class Opret09 {
       if (seleccionar_socio(socio) && !cargar_socio(socio)) return Desenlace::kFallido;
     }
     return estado == Estado::kFinDeArchivo ? Desenlace::kHecho : Desenlace::kFallido;
-  }
-
-  void listar_cargos(const NombreTrabajo& nombre) {
-    cargos_anotados() = con_cargos_;
-    const AlSalir olvidar{[] { cargos_anotados() = false; }};
-    llamar_y_cancelar("OPRER15", marco_.area(), nombre);
   }
 
   bool crear_trabajo(const NombreTrabajo& nombre) {
@@ -145,9 +138,7 @@ class Opret09 {
               .nombre = socio.nombre_socio,
               .fecha_ingreso = socio.fecha_ingreso_cliente,
               .importe = ImporteSinSigno{fondo_.cuota_anual_fondo.valor()}};
-    if (!hecho(Operacion::kInsertar, trabajo_.operar(Operacion::kInsertar))) return false;
-    con_cargos_ = true;
-    return true;
+    return hecho(Operacion::kInsertar, trabajo_.operar(Operacion::kInsertar));
   }
 
   bool hecho(Operacion operacion, Estado estado) {
@@ -165,7 +156,6 @@ class Opret09 {
   RegParametroPrevision fondo_;  ///< Of the agency whose members are being read.
   RegCargoAnual cargo_;
   ArchivoDirecto trabajo_;
-  bool con_cargos_ = false;  ///< The work file holds a charge of this run.
 };
 
 const Alta<Opret09> kAlta{"OPRET09A"};

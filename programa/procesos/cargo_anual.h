@@ -34,12 +34,4 @@ struct RegCargoAnual {
 static_assert(sizeof(RegCargoAnual) == 70);
 static_assert(offsetof(RegCargoAnual, importe) == 61);
 
-/// Whether the run has just charged members into the work file that it hands to the listing.
-/// Charges once stored read as none only from a file that has been lost; the listing has no
-/// parameter to be told, and keeps no storage between calls.
-inline bool& cargos_anotados() {
-  static bool anotados = false;
-  return anotados;
-}
-
 }  // namespace zun

@@ -59,8 +59,6 @@ class Ozunr23 {
     const auto parm = ParmMovimientos::de(argumentos);
     const auto ejecucion = marco_.iniciar(parm.area);
     if (!llenar_trabajo(parm)) return;
-    grupos_seleccionados() = con_grupos_ && parm.area.cod_agencia == kAgencia;
-    const AlSalir olvidar{[] { grupos_seleccionados() = false; }};
     llamar_con("OZUNR24", argumentos);
     cancelar("OZUNR24");
   }
@@ -68,7 +66,6 @@ class Ozunr23 {
  private:
   /// Leaves the work file closed and complete, or else removes it.
   bool llenar_trabajo(const ParmMovimientos& parm) {
-    con_grupos_ = false;
     bool completo = false;
     const AlSalir terminar{[&] {
       cerrar(socios_, cuentas_, movimientos_, trabajo_);
@@ -105,10 +102,7 @@ class Ozunr23 {
   bool acumular_movimiento(RegTrabajoMovimientos grupo) {
     const Importe importe = grupo.importe_acumulado.valor();
     const Estado estado = trabajo_.insertar(grupo);
-    if (estado != Estado::kDuplicado) {
-      con_grupos_ = con_grupos_ || correcto(estado);
-      return hecho(Operacion::kInsertar, estado);
-    }
+    if (estado != Estado::kDuplicado) return hecho(Operacion::kInsertar, estado);
     if (!hecho(Operacion::kLeerIgual, trabajo_.leer(grupo, kAlAcumular))) return false;
     grupo.importe_acumulado = ImporteEmpacado{grupo.importe_acumulado.valor() + importe};
     return hecho(Operacion::kActualizar, trabajo_.actualizar(grupo, kAlAcumular));
@@ -124,7 +118,6 @@ class Ozunr23 {
   ArchivoCuentas cuentas_{marco_, kServidorDeCuentas};  ///< Only ever closed.
   ArchivoMovimientos movimientos_{marco_, "OZUNA03", Modo::kLectura};
   ArchivoTrabajoMovimientos trabajo_{marco_, "OCREA153"};
-  bool con_grupos_ = false;  ///< The selection has stored a group.
 };
 
 const Alta<Ozunr23> kAlta{"OZUNR23"};

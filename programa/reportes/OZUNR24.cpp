@@ -123,8 +123,7 @@ class ListadoDeMovimientos : NoCopiable {
           imprimir(grupo);
           return true;
         },
-        {.llave = parm_.orden_oficina ? kPorOficinaTipo : sin_orden_oficina}, SiSeCierra::kFalla,
-        grupos_seleccionados() ? SiEstaVacio::kFalla : SiEstaVacio::kTermina);
+        {.llave = parm_.orden_oficina ? kPorOficinaTipo : sin_orden_oficina});
   }
 
   void imprimir(const RegTrabajoMovimientos& grupo) {

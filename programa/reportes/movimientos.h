@@ -120,12 +120,4 @@ static_assert(offsetof(RegTrabajoMovimientos, fecha_movimiento) == 426);
 
 using ArchivoTrabajoMovimientos = Archivo<RegTrabajoMovimientos>;  ///< "OCREA153"
 
-/// Whether the selection has just stored groups of the agency that the listing reads. Stored groups
-/// read as none only from a work file that has been lost; the listing has no parameter to be told,
-/// and keeps no storage between calls.
-inline bool& grupos_seleccionados() {
-  static bool seleccionados = false;
-  return seleccionados;
-}
-
 }  // namespace zun

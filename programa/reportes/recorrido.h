@@ -11,21 +11,16 @@ namespace zun {
 /// What it means to a scan that its file, halfway, answers that it is not open.
 enum class SiSeCierra { kFalla, kTermina };
 
-/// What it means to a scan that its file has nothing from where it starts. A work file that holds
-/// lines reads as empty only once it has been lost.
-enum class SiEstaVacio { kTermina, kFalla };
-
 /// Hands `visitar` the records from the key in `registro` on, for as long as they are `dentro`.
 /// False if a read fails or `visitar` answers false, which ends the scan there. A read that fails
 /// is shown, unless the file's program has shown it; `visitar` shows its own failures.
 template <Plano Registro, std::size_t... Areas>
 [[nodiscard]] bool recorrer_tramo(Archivo<Registro, Areas...>& archivo, Registro registro,
                                   const auto& dentro, const auto& visitar, Acceso acceso = {},
-                                  SiSeCierra si_se_cierra = SiSeCierra::kFalla,
-                                  SiEstaVacio si_esta_vacio = SiEstaVacio::kTermina) {
+                                  SiSeCierra si_se_cierra = SiSeCierra::kFalla) {
   Estado estado = archivo.leer_desde(registro, acceso);
+  if (fin_de_datos(estado)) return true;
   if (!correcto(estado)) {
-    if (fin_de_datos(estado) && si_esta_vacio == SiEstaVacio::kTermina) return true;
     archivo.avisar_fallo(Operacion::kLeerMayorOIgual, estado);
     return false;
   }
@@ -42,11 +37,9 @@ template <Plano Registro, std::size_t... Areas>
 /// The same, up to the end of the file.
 template <Plano Registro, std::size_t... Areas>
 [[nodiscard]] bool recorrer(Archivo<Registro, Areas...>& archivo, const Registro& desde,
-                            const auto& visitar, Acceso acceso = {},
-                            SiEstaVacio si_esta_vacio = SiEstaVacio::kTermina) {
+                            const auto& visitar, Acceso acceso = {}) {
   return recorrer_tramo(
-      archivo, desde, [](const Registro&) { return true; }, visitar, acceso, SiSeCierra::kFalla,
-      si_esta_vacio);
+      archivo, desde, [](const Registro&) { return true; }, visitar, acceso);
 }
 
 /// The keys of a work file.
@@ -72,8 +65,7 @@ class ArchivoDeTrabajo {
 
   /// Hands `visitar` this run's lines, and tells whether it got them all.
   [[nodiscard]] bool releer(Orden orden, const auto& visitar) {
-    return !propio_ || recorrer(archivo_, Registro{}, visitar, {.llave = numero_de(orden)},
-                                SiEstaVacio::kFalla);
+    return !propio_ || recorrer(archivo_, Registro{}, visitar, {.llave = numero_de(orden)});
   }
 
   /// Closes the file, and removes it if this run made it.

@@ -81,27 +81,6 @@ TEST_F(Opret09, OpensTheAccountOfTheYearOnceAndListsIt) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
-TEST_F(Opret09, AListingThatFindsNoneOfTheChargesSaysSo) {
-  fondo("0001", 2026, "000", 120'00);
-  // As storage might answer for a file that has been lost on the way to the listing.
-  const std::pair<Operacion, Estado> perdidas[] = {
-      {Operacion::kAbrir, Estado::kArchivoInexistente},
-      {Operacion::kLeerMayorOIgual, Estado::kNoAbierto},
-      {Operacion::kLeerMayorOIgual, Estado::kFinDeArchivo}};
-  int numero = 0;
-  for (const auto& [operacion, estado] : perdidas) {
-    const std::string error = unir("TRABAJO ", std::to_string(numero_de(operacion)), " ",
-                                   std::to_string(numero_de(estado)));
-    SCOPED_TRACE(error);
-    socio("0001", ++numero);  // The only one that this run charges.
-    errores_.clear();
-    // The run's own open comes first.
-    fallar_btrv("OPRET09", operacion, estado, /*tras=*/operacion == Operacion::kAbrir ? 1 : 0);
-    EXPECT_EQ(ejecutar(), "0");
-    EXPECT_THAT(errores_, ElementsAre(error));
-  }
-}
-
 TEST_F(Opret09, ChargesActiveMembersPastTheirAnniversaryByTheirOwnAgency) {
   fondo("0000", 2026, "000", 1);
   fondo("0001", 2026, "002", 20);

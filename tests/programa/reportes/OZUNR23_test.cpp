@@ -310,23 +310,6 @@ TEST_F(Ozunr23, AWorkFileLostHalfwayNeverPassesForAWholeListing) {
   EXPECT_EQ(compacto().back(), "02|TOTAL 3.00");
 }
 
-TEST_F(Ozunr23, AFilledWorkFileThatReadsAsEmptyIsShown) {
-  mover({{}});
-  // As a work-file program might answer for a file that it has lost.
-  for (const Estado estado : {Estado::kNoAbierto, Estado::kFinDeArchivo}) {
-    errores_.clear();
-    fallar("OCREA153", Operacion::kLeerMayorOIgual, estado);
-    listar();
-    EXPECT_THAT(errores_, ElementsAre(unir("OCREA153 9 ", std::to_string(numero_de(estado)))));
-    EXPECT_THAT(listado(), IsEmpty());
-  }
-  // Nothing was filled for another agency.
-  errores_.clear();
-  area_.cod_agencia = "0002";
-  listar();
-  EXPECT_THAT(errores_, IsEmpty());
-}
-
 TEST_F(Ozunr23, AWorkFileWhoseCloseFailsIsNotPrinted) {
   mover({{}});
   fallar_btrv("OCREA153", Operacion::kCerrar, Estado::kDiscoLleno, /*tras=*/0, /*veces=*/1);
