@@ -61,10 +61,10 @@ class TrabajoPorEstacion : public Padron, public testing::WithParamInterface<std
 TEST_P(TrabajoPorEstacion, TwoStationsRunItAtOnceAndBothListEverythingAndLeaveNothing) {
   OtraEstacion otra{*this, [this](const Enlace& enlace) { listar_con_pausa(enlace); }};
   ASSERT_TRUE(otra.esperar());
-  ASSERT_TRUE(existe_archivo(trabajo(1)));
   listar();
   EXPECT_EQ(esquema(), "/1T");
   EXPECT_THAT(errores_, IsEmpty());
+  EXPECT_TRUE(existe_archivo(trabajo(1)));  // The other's, which it is reading.
   EXPECT_FALSE(existe_archivo(trabajo(2)));
   otra.avisar();
   EXPECT_TRUE(otra.terminar());
