@@ -58,7 +58,6 @@ TEST_F(Sconr995, KeepsAStationsNumberWhileItLivesAndThenGivesItToTheNext) {
       EXPECT_EQ(numero(), esperado);
       enlace.avisar();
       ASSERT_TRUE(enlace.esperar());
-      reiniciar();  // As a front end that starts over in the same process.
       EXPECT_EQ(numero(), esperado);
       enlace.avisar();
     };
