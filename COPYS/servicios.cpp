@@ -62,9 +62,10 @@ Estado renombrar_archivo(std::string_view ruta, std::string_view nueva) {
   return llamar_utilidad("RENAME", ruta, nueva);
 }
 
-Estado crear_si_falta(Btrv btrv, std::string_view ruta, const std::function<Estado()>& crear) {
+Estado crear_si_falta(Btrv btrv, std::string_view ruta, const std::function<Estado()>& crear,
+                      Operacion inicio) {
   if (existe_archivo(ruta)) return Estado::kCorrecto;
-  TransaccionDirecta transaccion{btrv};
+  TransaccionDirecta transaccion{btrv, inicio};
   if (!correcto(transaccion.estado())) return transaccion.estado();
   Estado estado = buscar_con_certeza(btrv, ruta);
   if (estado == Estado::kArchivoInexistente) estado = crear();

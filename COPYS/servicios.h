@@ -37,9 +37,10 @@ Estado quitar_archivo(std::string_view ruta);
 
 /// Runs `crear` if the file is missing. The test is repeated, and the file made, inside one
 /// transaction: of two stations that miss it at once only one makes it, and nobody sees it half
-/// filled. Answers the status of `crear` or of the transaction.
+/// filled. Answers the status of `crear` or of the transaction, which `inicio` begins.
 [[nodiscard]] Estado crear_si_falta(Btrv btrv, std::string_view ruta,
-                                    const std::function<Estado()>& crear);
+                                    const std::function<Estado()>& crear,
+                                    Operacion inicio = Operacion::kIniciarTransaccion);
 
 /// Cleans a text in place through "QUITA".
 void limpiar_texto(AreaComun& area, std::span<char> texto);

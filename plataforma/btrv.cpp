@@ -10,8 +10,6 @@ namespace zun {
 
 Btrv Btrv::de_indexados() { return Btrv{"_INDEXADOS"}; }
 
-Btrv Btrv::de_indexados_sin_espera() { return Btrv{"_SIN_ESPERA"}; }
-
 Estado Btrv::operar(Operacion operacion, BloquePosicion& bloque, void* datos, std::size_t longitud,
                     void* llave, int num_llave) const {
   // A number that the word cannot hold must not wrap into another operation.
@@ -78,10 +76,8 @@ Estado ArchivoDirecto::operar(Operacion operacion, int num_llave, void* llave) {
                       llave != nullptr ? llave : registro_.data(), num_llave);
 }
 
-TransaccionDirecta::TransaccionDirecta(Btrv btrv)
-    : btrv_(btrv),
-      estado_(btrv.transaccion(Operacion::kIniciarTransaccion)),
-      propia_(correcto(estado_)) {
+TransaccionDirecta::TransaccionDirecta(Btrv btrv, Operacion inicio)
+    : btrv_(btrv), estado_(btrv.transaccion(inicio)), propia_(correcto(estado_)) {
   if (estado_ == Estado::kTransaccionAbierta) estado_ = Estado::kCorrecto;
 }
 

@@ -30,10 +30,6 @@ class Btrv {
   /// installation's folder when "_BTRV" is replaced.
   static Btrv de_indexados();
 
-  /// The same way in for a reader, which must never wait: while another station is writing, the
-  /// begin of a transaction answers `kBloqueado` at once.
-  static Btrv de_indexados_sin_espera();
-
   /// One call. A record manager that does not answer counts as a disk error.
   Estado operar(Operacion operacion, BloquePosicion& bloque, void* datos, std::size_t longitud,
                 void* llave, int num_llave) const;
@@ -88,7 +84,8 @@ class ArchivoDirecto : NoCopiable {
 /// already has open. It aborts what it began unless it is confirmed.
 class TransaccionDirecta : NoCopiable {
  public:
-  explicit TransaccionDirecta(Btrv btrv);
+  /// `inicio` is the begin to send: `kIniciarTransaccionSinEspera` for one that must not wait.
+  explicit TransaccionDirecta(Btrv btrv, Operacion inicio = Operacion::kIniciarTransaccion);
   ~TransaccionDirecta();
 
   /// `kCorrecto` if what follows runs inside a transaction.

@@ -29,6 +29,8 @@ enum class Operacion {
   kAbortarTransaccion = 21,
   kDesbloquear = 27,
   kIniciarTransaccionConcurrente = 1419,
+  /// With the bias of locks that do not wait: it takes the write turn only if it is free.
+  kIniciarTransaccionSinEspera = 519,
 };
 
 constexpr bool es_lectura(Operacion operacion) {

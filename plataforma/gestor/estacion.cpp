@@ -239,11 +239,11 @@ Estado Estacion::volcar_todo() {
 
 Estado Estacion::iniciar_transaccion(Espera espera) {
   if (transaccion_) return Estado::kTransaccionAbierta;
-  const AlSalir reponer{[this, habitual = espera_] { espera_ = habitual; }};
-  if (espera == Espera::kNinguna) espera_ = {};
   // What was inserted before the transaction must outlive its abort.
   if (const Estado estado = volcar_todo(); !correcto(estado)) return estado;
-  if (!empezar(true)) return Estado::kBloqueado;
+  if (!empezar(true, espera == Espera::kNinguna ? std::chrono::milliseconds{} : espera_)) {
+    return Estado::kBloqueado;
+  }
   transaccion_ = Estado::kCorrecto;
   return Estado::kCorrecto;
 }
@@ -272,7 +272,7 @@ void Estacion::recuperar(Estado causa) noexcept {
 /// Makes a change as part of the transaction, or else by itself.
 Estado Estacion::escribir(bool durable, const Cambio& cambio) {
   if (transaccion_) return correcto(*transaccion_) ? cambio() : *transaccion_;
-  if (!empezar(durable)) return Estado::kBloqueado;
+  if (!empezar(durable, espera_)) return Estado::kBloqueado;
   const Estado estado = cambio();
   if (correcto(estado)) {
     confirmar();
@@ -291,8 +291,8 @@ Estado Estacion::escribir_en(Apertura& apertura, const Cambio& cambio) {
   return estado;
 }
 
-bool Estacion::empezar(bool durable) {
-  con_turno_ = estaciones_.tomar_turno(espera_);
+bool Estacion::empezar(bool durable, std::chrono::milliseconds espera) {
+  con_turno_ = estaciones_.tomar_turno(espera);
   if (!con_turno_) return false;
   ++epoca_;
   almacen_.empezar(durable);

@@ -77,7 +77,8 @@ class Estacion {
 
   Estado escribir(bool durable, const Cambio& cambio);
   Estado escribir_en(Apertura& apertura, const Cambio& cambio);
-  bool empezar(bool durable);
+  /// Takes the write turn, waiting at most `espera` for it, and begins a change.
+  bool empezar(bool durable, std::chrono::milliseconds espera);
   void confirmar();
   void deshacer() noexcept;
 
@@ -89,7 +90,7 @@ class Estacion {
   Uso uso_de(std::int64_t archivo) const;
   void olvidar(Ficha ficha) noexcept;
 
-  std::chrono::milliseconds espera_;
+  std::chrono::milliseconds espera_;  ///< How long a write waits for the turn.
   Estaciones estaciones_;
   Almacen almacen_;
 

@@ -80,19 +80,28 @@ Estado buscar_en_disco(const Ruta& ruta) {
   return falta ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
 }
 
-/// A begin may carry 1000 (concurrent) and 100 to 500 (kinds of record lock). All mean the same
-/// here, since a transaction has the write turn to itself.
+int sesgo_de(Operacion operacion) {
+  return numero_de(operacion) - numero_de(Operacion::kIniciarTransaccion);
+}
+
+/// A begin may carry 1000 (concurrent) and 100 to 500 (kinds of record lock), since a transaction
+/// has the write turn to itself.
 bool es_inicio(Operacion operacion) {
-  const int sesgo = numero_de(operacion) - numero_de(Operacion::kIniciarTransaccion);
+  const int sesgo = sesgo_de(operacion);
   return sesgo >= 0 && sesgo < 2000 && sesgo % 100 == 0 && sesgo % 1000 <= 500;
+}
+
+/// The locks that do not wait, 300 and 500, make a begin that does not wait for the turn.
+Espera espera_de_inicio(Operacion operacion) {
+  const int bloqueo = sesgo_de(operacion) % 1000;
+  return bloqueo == 300 || bloqueo == 500 ? Espera::kNinguna : Espera::kHabitual;
 }
 
 /// One call of "_BTRV". A caller may pass NULL for what its operation does not use.
 class Peticion {
  public:
-  Peticion(Argumentos argumentos, Espera espera)
-      : espera_(espera),
-        operacion_(static_cast<Operacion>(argumento<Binario16>(argumentos, 0).valor())),
+  explicit Peticion(Argumentos argumentos)
+      : operacion_(static_cast<Operacion>(argumento<Binario16>(argumentos, 0).valor())),
         bloque_(static_cast<Binario<Ficha>*>(argumentos[2])),
         datos_(static_cast<char*>(argumentos[3])),
         longitud_(static_cast<Binario16*>(argumentos[4])),
@@ -100,7 +109,7 @@ class Peticion {
         num_llave_(argumentos[6] == nullptr ? 0 : argumento<Binario16>(argumentos, 6).valor()) {}
 
   Estado operator()(Estacion& estacion) const {
-    if (es_inicio(operacion_)) return estacion.iniciar_transaccion(espera_);
+    if (es_inicio(operacion_)) return estacion.iniciar_transaccion(espera_de_inicio(operacion_));
     switch (operacion_) {
       case Operacion::kAbrir:
         return abrir(estacion);
@@ -185,7 +194,6 @@ class Peticion {
                                               : estacion.actualizar(apertura, llave, datos());
   }
 
-  Espera espera_;
   Operacion operacion_;
   Binario<Ficha>* bloque_;
   char* datos_;
@@ -194,20 +202,14 @@ class Peticion {
   int num_llave_;
 };
 
-class Entrada {
- public:
-  explicit Entrada(Espera espera) : espera_(espera) {}
-
+struct Entrada {
   /// The two client arguments of the long form are ignored: a station is one client.
   int ejecutar(Argumentos argumentos) {
     if (argumentos.size() != 7 && argumentos.size() != 9) rechazar_argumentos(7, argumentos.size());
     auto& respuesta = argumento<Binario16>(argumentos, 1);
-    respuesta = numero_de(en_la_estacion(Peticion{argumentos, espera_}));
+    respuesta = numero_de(en_la_estacion(Peticion{argumentos}));
     return 0;
   }
-
- private:
-  Espera espera_;
 };
 
 /// The reads that one call from the front end makes outside a transaction share one snapshot, which
@@ -217,9 +219,8 @@ const bool kSoltarAlVolver = (al_volver_de_fuera([] {
                               }),
                               true);
 
-const Alta<Entrada> kAlta{"_BTRV", Espera::kHabitual};
-const Alta<Entrada> kAltaDeIndexados{"_INDEXADOS", Espera::kHabitual};
-const Alta<Entrada> kAltaSinEspera{"_SIN_ESPERA", Espera::kNinguna};
+const Alta<Entrada> kAlta{"_BTRV"};
+const Alta<Entrada> kAltaDeIndexados{"_INDEXADOS"};
 
 }  // namespace
 

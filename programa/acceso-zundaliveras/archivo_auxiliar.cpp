@@ -16,7 +16,8 @@ bool ArchivoAuxiliar::abrir(AreaComun& area, const ParmAcceso& parm) {
   const auto crear = [&] { return archivo_.crear(nombre); };
   // A missing cache is made only while no other station is writing, since a read never waits.
   return !nombre.empty() &&
-         correcto(crear_si_falta(Btrv::de_indexados_sin_espera(), nombre, crear)) &&
+         correcto(crear_si_falta(Btrv::de_indexados(), nombre, crear,
+                                 Operacion::kIniciarTransaccionSinEspera)) &&
          correcto(archivo_.abrir(nombre));
 }
 
@@ -29,7 +30,7 @@ bool ArchivoAuxiliar::leer(RegParametroZundaliver& parametro) {
 void ArchivoAuxiliar::recargar(const RegParametroZundaliver& parametro,
                                const std::function<bool()>& leer_original) {
   if (!archivo_.abierto()) return;
-  TransaccionDirecta transaccion{Btrv::de_indexados_sin_espera()};
+  TransaccionDirecta transaccion{Btrv::de_indexados(), Operacion::kIniciarTransaccionSinEspera};
   if (!correcto(transaccion.estado())) return;
   // Another station may have stored the same record since this one missed it.
   if (!leer_original() || es_habitual(archivo_.escribir(parametro))) {

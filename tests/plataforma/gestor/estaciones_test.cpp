@@ -125,14 +125,13 @@ TEST_F(VariasEstaciones, AWriterSleepsUntilItsWaitRunsOut) {
 TEST_F(VariasEstaciones, ABeginThatMustNotWaitTakesTheTurnOnlyIfItIsFree) {
   OtraEstacion otra = en_transaccion();
   ASSERT_TRUE(otra.esperar());
-  const Btrv sin_espera = Btrv::de_indexados_sin_espera();
   const auto inicio = std::chrono::steady_clock::now();
-  EXPECT_EQ(sin_espera.transaccion(kIniciarTransaccion), kBloqueado);
+  EXPECT_EQ(Btrv{}.transaccion(kIniciarTransaccionSinEspera), kBloqueado);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 30s);
 
   otra.avisar();
   ASSERT_TRUE(otra.terminar());
-  EXPECT_EQ(sin_espera.transaccion(kIniciarTransaccion), kCorrecto);
+  EXPECT_EQ(Btrv{}.transaccion(kIniciarTransaccionSinEspera), kCorrecto);
   EXPECT_EQ(terminar(), kCorrecto);
 }
 

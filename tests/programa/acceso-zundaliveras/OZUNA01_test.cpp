@@ -197,17 +197,15 @@ TEST_F(Ozuna01, AReaderNeverWaitsForAStationThatIsWriting) {
 
 TEST_F(Ozuna01, GivesTheRecordManagersAnswerWhenTheCacheFails) {
   for (const auto averiada : {Operacion::kAbrir, Operacion::kLeerIgual, Operacion::kInsertar,
-                              Operacion::kIniciarTransaccion}) {
+                              Operacion::kIniciarTransaccionSinEspera}) {
     cerrar();
-    for (const char* entrada : {"_INDEXADOS", "_SIN_ESPERA"}) {
-      sustituir(entrada, [averiada, entrada](Argumentos argumentos) {
-        if (argumento<Binario16>(argumentos, 0).valor() != numero_de(averiada)) {
-          return llamar_con(entrada, argumentos);
-        }
-        argumento<Binario16>(argumentos, 1) = numero_de(Estado::kDiscoLleno);
-        return 0;
-      });
-    }
+    sustituir("_INDEXADOS", [averiada](Argumentos argumentos) {
+      if (argumento<Binario16>(argumentos, 0).valor() != numero_de(averiada)) {
+        return llamar_con("_INDEXADOS", argumentos);
+      }
+      argumento<Binario16>(argumentos, 1) = numero_de(Estado::kDiscoLleno);
+      return 0;
+    });
     EXPECT_EQ(leer(), "SOLES");
     EXPECT_EQ(leer("001"), "status 4");
   }
