@@ -72,12 +72,7 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   perdido_ = false;
   if (std::exchange(abierto_, false)) {
-    Estado estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
-    // In accelerated mode, inserts that were already answered may still wait for this close.
-    while (estado == Estado::kBloqueado && modo_ == Modo::kAcelerado) {
-      estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
-    }
-    mostrar(llamada, Operacion::kCerrar, estado);
+    mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
   }
   if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
 }
@@ -135,8 +130,7 @@ Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
 }
 
 Estado MotorAcceso::abrir(const LlamadaAcceso& llamada, SiFalta si_falta) {
-  modo_ = llamada.parm.modo();
-  const Estado estado = operar_en_ruta(llamada, Operacion::kAbrir, numero_de(modo_));
+  const Estado estado = operar_en_ruta(llamada, Operacion::kAbrir, numero_de(llamada.parm.modo()));
   abierto_ = correcto(estado);
   const bool tolerado = estado == Estado::kArchivoInexistente && si_falta == SiFalta::kSeLeeVacio;
   return tolerado ? Estado::kCorrecto : mostrar(llamada, Operacion::kAbrir, estado);

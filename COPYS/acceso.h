@@ -102,8 +102,7 @@ class MotorAcceso {
   RutaResuelta resuelta_;
   BloquePosicion bloque_posicion_;
   bool abierto_ = false;
-  Modo modo_ = Modo::kNormal;  ///< The mode of the last open.
-  bool perdido_ = false;       ///< The file was lost while open, and no caller has closed it since.
+  bool perdido_ = false;  ///< The file was lost while open, and no caller has closed it since.
 };
 
 /// Whether an operation stores the caller's record.

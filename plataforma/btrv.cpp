@@ -52,7 +52,6 @@ Estado ArchivoDirecto::abrir(Btrv btrv, std::string_view ruta, Modo modo, std::s
   cerrar();
   btrv_ = btrv;
   ruta_ = ruta;
-  modo_ = modo;
   registro_ = registro;
   void* datos = propietario != nullptr ? propietario : registro.data();
   const Estado estado = btrv_.operar_en_ruta(Operacion::kAbrir, bloque_, datos, registro.size(),
@@ -63,11 +62,8 @@ Estado ArchivoDirecto::abrir(Btrv btrv, std::string_view ruta, Modo modo, std::s
 
 Estado ArchivoDirecto::cerrar() {
   if (!std::exchange(abierto_, false)) return Estado::kCorrecto;
-  for (;;) {
-    const Estado estado = btrv_.operar_en_ruta(Operacion::kCerrar, bloque_, registro_.data(),
-                                               registro_.size(), ruta_);
-    if (estado != Estado::kBloqueado || modo_ != Modo::kAcelerado) return estado;
-  }
+  return btrv_.operar_en_ruta(Operacion::kCerrar, bloque_, registro_.data(), registro_.size(),
+                              ruta_);
 }
 
 Estado ArchivoDirecto::operar(Operacion operacion, int num_llave, void* llave) {

@@ -63,8 +63,6 @@ class ArchivoDirecto : NoCopiable {
                              void* propietario = nullptr);
 
   /// Does nothing, successfully, if the file is not open. It counts as closed also on a failure.
-  /// In accelerated mode it waits out other stations, since inserts that were already answered
-  /// may depend on it.
   Estado cerrar();
 
   bool abierto() const { return abierto_; }
@@ -75,7 +73,6 @@ class ArchivoDirecto : NoCopiable {
   Btrv btrv_;
   BloquePosicion bloque_;
   std::string ruta_;
-  Modo modo_ = Modo::kNormal;
   std::span<char> registro_;
   bool abierto_ = false;
 };

@@ -104,11 +104,11 @@ Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
 Estado Estacion::cerrar(Ficha ficha) {
   Apertura* abierta = apertura(ficha);
   if (abierta == nullptr) return Estado::kNoAbierto;
-  Estado estado = Estado::kCorrecto;
-  const AlSalir al_cerrar{[&] {
-    if (estado != Estado::kBloqueado) olvidar(ficha);
-  }};
-  estado = volcar(*abierta);
+  const AlSalir al_cerrar{[&] { olvidar(ficha); }};
+  // What accelerated mode has answered is stored before the file is let go, however long the
+  // other stations keep the turn.
+  Estado estado = volcar(*abierta);
+  while (estado == Estado::kBloqueado) estado = volcar(*abierta);
   if (sin_sincronizar_.contains(abierta->archivo.id)) {
     almacen_.sincronizar();
     sin_sincronizar_.clear();

@@ -48,7 +48,7 @@ class Estacion {
 
   /// `ficha` is the block's content before and after; a file open there gives way to the new one.
   Estado abrir(const std::string& ruta, Modo modo, Ficha& ficha);
-  /// Leaves the file open only on `kBloqueado`: its last writes are stored by repeating the close.
+  /// Stores what waits in the file's batch first, waiting for the turn as long as it takes.
   Estado cerrar(Ficha ficha);
   Apertura* apertura(Ficha ficha);
 

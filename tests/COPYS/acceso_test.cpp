@@ -262,7 +262,8 @@ TEST_P(AccesoAArchivo, WaitsOutALockOrReturnsItQuietly) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
-TEST_P(AccesoAArchivo, RepeatsACloseThatMetALockOnlyInAcceleratedMode) {
+// The record manager itself stores a batch before it answers a close; any 84 is another's.
+TEST_P(AccesoAArchivo, ShowsALockThatACloseMeetsInEveryMode) {
   insertar();
   cerrar();
   for (const Modo modo : {Modo::kAcelerado, Modo::kLectura, Modo::kNormal}) {
@@ -270,7 +271,7 @@ TEST_P(AccesoAArchivo, RepeatsACloseThatMetALockOnlyInAcceleratedMode) {
     acceder(programa_, Operacion::kLeerIgual, registro_.data(), 0, modo);
     cerrar();
   }
-  EXPECT_THAT(errores_, ElementsAre(error(1, 84), error(1, 84)));
+  EXPECT_THAT(errores_, ElementsAre(error(1, 84), error(1, 84), error(1, 84)));
 }
 
 TEST_P(AccesoAArchivo, ReopensALostFileWithItsRecordsOrShowsTheLoss) {

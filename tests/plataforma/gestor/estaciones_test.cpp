@@ -188,23 +188,34 @@ TEST_F(VariasEstaciones, ACloseThatCannotGetItsTurnLosesNoAnsweredInsert) {
   ArchivoDirecto trabajo;
   ASSERT_EQ(trabajo.abrir({}, kOtraRuta, Modo::kAcelerado, registro), kCorrecto);
   ASSERT_EQ(trabajo.operar(kInsertar), kCorrecto);
-  int cierres = 0;
-  espiar("_BTRV", [&](Argumentos) {
-    if (++cierres == 2) otra.avisar();
-  });
+  std::thread soltar{[&] {
+    std::this_thread::sleep_for(200ms);
+    otra.avisar();
+  }};
   EXPECT_EQ(trabajo.cerrar(), kCorrecto);
+  soltar.join();
   EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("T1tt"));
 }
 
-TEST_F(VariasEstaciones, OnlyACloseInAcceleratedModeIsRepeatedAfterALock) {
+// A file with nothing waiting to be stored needs no turn to be closed.
+TEST_F(VariasEstaciones, OnlyACloseWithWritesWaitingWaitsForTheTurn) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
+  OtraEstacion otra = en_transaccion();
+  ASSERT_TRUE(otra.esperar());
   for (const Modo modo : {Modo::kNormal, Modo::kLectura}) {
-    fallar_btrv("UNO", kCerrar, kBloqueado, 0, /*veces=*/1);
     std::string registro = "....";
     ArchivoDirecto archivo;
     ASSERT_EQ(archivo.abrir({}, kRuta, modo, registro), kCorrecto);
-    EXPECT_EQ(archivo.cerrar(), kBloqueado);
+    int cierres = 0;
+    espiar("_BTRV", [&](Argumentos) { ++cierres; });
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(archivo.cerrar(), kCorrecto);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
+    EXPECT_EQ(cierres, 1);
     EXPECT_FALSE(archivo.abierto());
   }
+  otra.avisar();
+  EXPECT_TRUE(otra.terminar());
 }
 
 TEST_F(VariasEstaciones, AWorkFileAccumulatesByKeyWithoutTheWriteTurn) {
