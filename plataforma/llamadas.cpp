@@ -95,6 +95,9 @@ bool toca_al_sustituto(const Entrada* entrada) {
 bool es_propio(const Entrada* entrada) { return entrada != nullptr && entrada->cargar; }
 
 int despachar(std::string_view nombre, Argumentos argumentos) {
+  // A library may put its own programs in the place of any name as it loads, so it is loaded
+  // before the first call is served.
+  localizar_librerias();
   Entrada* entrada = buscar(nombre);
   if (toca_al_sustituto(entrada)) return llamar_al_sustituto(*entrada, argumentos);
   if (es_propio(entrada)) return llamar_al_propio(*entrada, argumentos);
@@ -131,6 +134,7 @@ void cancelar(std::string_view nombre) noexcept {
 }
 
 bool hay_programa(std::string_view nombre) {
+  localizar_librerias();
   const Entrada* entrada = buscar(nombre);
   return toca_al_sustituto(entrada) || es_propio(entrada) || buscar_en_librerias(nombre) != nullptr;
 }

@@ -60,8 +60,8 @@ bool hay_programa(std::string_view nombre);
 /// of that same name made while the replacement runs reaches the built-in one.
 void sustituir(std::string_view nombre, std::function<int(Argumentos)> programa);
 
-/// Loads the libraries of `ZUNDALIVERAS_LIBRERIAS`, once. A name that the table lacks is then
-/// looked for among their exported functions, in capitals.
+/// Loads the libraries of `ZUNDALIVERAS_LIBRERIAS`, once; the first call of any program does. A
+/// name that the table lacks is then looked for among their exported functions, in capitals.
 void localizar_librerias();
 
 /// Has `al_volver` run each time that a call made from outside every program returns: that of a

@@ -1,4 +1,5 @@
 // The call table, through the C interface.
+#include <array>
 #include <stdexcept>
 
 #include "plataforma/ajustes.h"
@@ -93,16 +94,17 @@ TEST_F(Llamadas, AnExportedFunctionReachesAReplacementWhichMayRemoveItself) {
   EXPECT_EQ(OPRER15(&area_, &segundo), 23);
 }
 
-TEST_F(Llamadas, LibraryLocationAddsTheProgramsOfTheLibrariesThatLoad) {
+TEST_F(Llamadas, TheLibrariesServeTheirNamesFromTheFirstCall) {
   ajustar("ZUNDALIVERAS_LIBRERIAS", "/no/existe.so::" LIBRERIA_DE_PRUEBA);
-  EXPECT_FALSE(hay_programa("Ajeno01"));
+  char origen = 'X';
+  char destino = ' ';
+  std::array<void*, 2> argumentos{&origen, &destino};
   CaptureStderr();
-  localizar_librerias();
-  localizar_librerias();
+  EXPECT_EQ(zun_llamar("Ajeno01", 2, argumentos.data()), 7);
+  EXPECT_EQ(zun_llamar("AJENO01", 2, argumentos.data()), 7);
   EXPECT_THAT(GetCapturedStderr(), testing::MatchesRegex("[^\n]*/no/existe.so[^\n]*\n"));
-  Texto<1> destino;
-  EXPECT_EQ(llamar("Ajeno01", Texto<1>{"X"}, destino), 7);
-  EXPECT_EQ(destino, "X");
+  EXPECT_EQ(destino, 'X');
+  EXPECT_TRUE(hay_programa("Ajeno01"));
 }
 
 TEST_F(Llamadas, AWaitThatIsNoNumberFallsBackToTheUsualOne) {
