@@ -2,19 +2,25 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# instalar <package>...: installs those of the Debian packages that are missing.
+# instalar <package>...: installs those of the Debian packages that are missing, as root or with
+# sudo. If it cannot, it says what to run as root.
 instalar() {
-  local faltan=() paquete sudo=()
+  local faltan=() paquete como=()
   for paquete in "$@"; do
     [[ $(dpkg-query -W -f='${db:Status-Status}' "$paquete" 2>/dev/null) == installed ]] ||
       faltan+=("$paquete")
   done
   ((${#faltan[@]})) || return 0
-  ((EUID == 0)) || sudo=(sudo)
+  ((EUID == 0)) || como=(sudo)
   echo "Installing ${faltan[*]}"
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+  if ((EUID != 0)) && ! command -v sudo >/dev/null ||
+    ! "${como[@]}" apt-get update -qq ||
+    ! "${como[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends "${faltan[@]}"; then
+    echo "Could not install ${faltan[*]}. As root, run this, then try again:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${faltan[*]}" >&2
+    exit 1
+  fi
 }
 
 # construir <preset> [<target>...]: installs the tools, then configures and builds.
