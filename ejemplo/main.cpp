@@ -47,7 +47,9 @@ class Jornada {
     mostrar(primero_en(raiz_ / "impresion"));
     mostrar(primero_en(textos));
     std::cout << "\nForms, receipts and vouchers are in " << (raiz_ / "impresion").string()
-              << "\nReports and listings are in " << textos.string() << '\n';
+              << "\nReports and listings are in " << textos.string() << "\nThe installation is "
+              << raiz_.string() << ". To run a front end on it:\n  export ZUNDALIVERAS_RAIZ="
+              << fs::absolute(raiz_).string() << '\n';
   }
 
  private:
