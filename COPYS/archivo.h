@@ -107,6 +107,13 @@ class Archivo {
     }
   }
 
+  /// True if the status is `kCorrecto`. Otherwise answers false, once the failure has been shown:
+  /// by the program, or by `avisar_fallo` if the program passed it on.
+  bool correcto_o_avisado(Operacion operacion, Estado estado) const {
+    if (!correcto(estado)) avisar_fallo(operacion, estado);
+    return correcto(estado);
+  }
+
   /// The name under which the journal knows the file, whichever program serves it.
   std::string_view nombre() const { return servidor_.habitual(); }
 

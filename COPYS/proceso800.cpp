@@ -47,7 +47,8 @@ void Reporte::abrir_reporte(const DatosReporte& datos) {
   if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) return;
   con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
   if (!con_cabecera_) return;
-  hecho(spola02_, Operacion::kCrear, crear(spola02_, {llave_repetible({{1, 12}})}));
+  correcto_o_avisado(marco_.area(), spola02_.nombre, Operacion::kCrear,
+                     crear(spola02_, {llave_repetible({{1, 12}})}));
   if (abrir(spola02_, Modo::kAcelerado)) elegir_pagina(datos.ancho_reporte);
 }
 
@@ -73,7 +74,7 @@ void Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
 void Reporte::cerrar_reporte() {
   actualizar_cabecera_spool();
   for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
-    hecho(*spool, Operacion::kCerrar, spool->archivo.cerrar());
+    correcto_o_avisado(marco_.area(), spool->nombre, Operacion::kCerrar, spool->archivo.cerrar());
   }
   textos_.cerrar();
   contador_paginas_trabajo_ = contador_lineas_trabajo_ = 0;
@@ -115,7 +116,8 @@ bool Reporte::localizar(ArchivoSpool& spool) {
   if (!lugar) return false;
   spool.lugar = *lugar;
   return lugar->es_de_longitud(spool.registro.size()) ||
-         hecho(spool, Operacion::kAbrir, Estado::kLongitudErronea);
+         correcto_o_avisado(marco_.area(), spool.nombre, Operacion::kAbrir,
+                            Estado::kLongitudErronea);
 }
 
 void Reporte::crear_spola01_si_falta() {
@@ -123,32 +125,34 @@ void Reporte::crear_spola01_si_falta() {
   const Estado resultado = crear_si_falta(marco_.area().btrv(), spola01_.lugar.ruta,
                                           [&] { return estado = crear_spola01(); });
   // The creation shows its own failure, which leaves that of its transaction.
-  if (correcto(estado)) hecho(spola01_, Operacion::kCrear, resultado);
+  if (correcto(estado)) {
+    correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kCrear, resultado);
+  }
 }
 
 /// Makes SPOLA01 with the control record of each environment.
 Estado Reporte::crear_spola01() {
   Estado estado =
       crear(spola01_, {llave_unica({{1, 11}}), llave_repetible({{1, 3}, {143, 8}, {4, 8}})});
-  if (!hecho(spola01_, Operacion::kCrear, estado)) return estado;
+  if (!correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kCrear, estado)) return estado;
   RegCabeceraSpool control{.ancho_reporte = 1};
   ArchivoDirecto archivo;
   estado =
       archivo.abrir(marco_.area().btrv(), spola01_.lugar.ruta, Modo::kNormal, area_de(control));
-  if (!hecho(spola01_, Operacion::kAbrir, estado)) return estado;
+  if (!correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kAbrir, estado)) return estado;
   for (const char* entorno : {"1", "2"}) {
     control.llave.entorno = entorno;
     estado = archivo.operar(Operacion::kInsertar);
-    if (!hecho(spola01_, Operacion::kInsertar, estado)) break;
+    if (!correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kInsertar, estado)) break;
   }
-  hecho(spola01_, Operacion::kCerrar, archivo.cerrar());
+  correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kCerrar, archivo.cerrar());
   return estado;
 }
 
 void Reporte::crear_spola03_si_falta() {
   const auto crear_spola03 = [this] { return crear(spola03_, {llave_repetible({{1, 11}})}); };
-  hecho(spola03_, Operacion::kCrear,
-        crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
+  correcto_o_avisado(marco_.area(), spola03_.nombre, Operacion::kCrear,
+                     crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
 }
 
 Estado Reporte::crear(const ArchivoSpool& spool, std::vector<Llave> llaves) {
@@ -182,7 +186,9 @@ bool Reporte::registrar_trabajo(const DatosReporte& datos) {
                  .ancho_reporte = datos.ancho_reporte,
                  .id_reporte = datos.id_reporte};
     const Estado estado = spola01_.archivo.operar(Operacion::kInsertar);
-    if (estado != Estado::kDuplicado) return hecho(spola01_, Operacion::kInsertar, estado);
+    if (estado != Estado::kDuplicado) {
+      return correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kInsertar, estado);
+    }
   }
 }
 
@@ -193,14 +199,18 @@ std::optional<Digitos<8>> Reporte::sacar_numero(bool tras_duplicado) {
     cabecera_ = {.llave = {.entorno = marco_.area().modo_practica}};
     Estado estado = spola01_.archivo.operar(Operacion::kLeerIgual);
     if (estado == Estado::kBloqueado) continue;
-    if (!hecho(spola01_, Operacion::kLeerIgual, estado)) return std::nullopt;
+    if (!correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kLeerIgual, estado)) {
+      return std::nullopt;
+    }
 
     const bool reinicia = cabecera_.ancho_reporte.es_cero() && !tras_duplicado;
     const std::int64_t numero = reinicia ? 1 : cabecera_.fecha_o_contador.valor().value_or(0) + 1;
     cabecera_.fecha_o_contador = numero;
     estado = spola01_.archivo.operar(Operacion::kActualizar);
     if (estado == Estado::kConflicto) continue;
-    if (!hecho(spola01_, Operacion::kActualizar, estado)) return std::nullopt;
+    if (!correcto_o_avisado(marco_.area(), spola01_.nombre, Operacion::kActualizar, estado)) {
+      return std::nullopt;
+    }
     if (!operar(spola01_, Operacion::kDesbloquear)) return std::nullopt;
     return numero;
   }
@@ -219,17 +229,14 @@ void Reporte::elegir_pagina(int ancho) {
 }
 
 bool Reporte::abrir(ArchivoSpool& spool, Modo modo) {
-  return hecho(spool, Operacion::kAbrir,
-               spool.archivo.abrir(marco_.area().btrv(), spool.lugar.ruta, modo, spool.registro));
+  return correcto_o_avisado(
+      marco_.area(), spool.nombre, Operacion::kAbrir,
+      spool.archivo.abrir(marco_.area().btrv(), spool.lugar.ruta, modo, spool.registro));
 }
 
 bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
-  return hecho(spool, operacion, spool.archivo.operar(operacion));
-}
-
-bool Reporte::hecho(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
-  if (!correcto(estado)) mostrar_error_sin_cancelar(marco_.area(), spool.nombre, operacion, estado);
-  return correcto(estado);
+  return correcto_o_avisado(marco_.area(), spool.nombre, operacion,
+                            spool.archivo.operar(operacion));
 }
 
 }  // namespace zun

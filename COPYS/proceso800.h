@@ -83,7 +83,6 @@ class Reporte {
 
   bool abrir(ArchivoSpool& spool, Modo modo);
   bool operar(ArchivoSpool& spool, Operacion operacion);
-  bool hecho(const ArchivoSpool& spool, Operacion operacion, Estado estado);
 
   Marco& marco_;
   RegCabeceraSpool cabecera_;

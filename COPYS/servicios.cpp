@@ -36,9 +36,15 @@ int mostrar_error_sin_cancelar(AreaComun& area, std::string_view archivo, Operac
                 Binario16{numero_de(estado)});
 }
 
-bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion, Estado estado) {
-  if (!correcto(estado)) mostrar_error(area, archivo, operacion, estado);
-  return correcto(estado);
+bool correcto_o_avisado(AreaComun& area, std::string_view archivo, Operacion operacion,
+                        Estado estado, TrasMostrar tras) {
+  if (correcto(estado)) return true;
+  if (tras == TrasMostrar::kCancelar) {
+    mostrar_error(area, archivo, operacion, estado);
+  } else {
+    mostrar_error_sin_cancelar(area, archivo, operacion, estado);
+  }
+  return false;
 }
 
 void mostrar_mensaje(AreaComun& area, int numero) {

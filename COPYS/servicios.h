@@ -22,8 +22,19 @@ void mostrar_error(AreaComun& area, std::string_view archivo, Operacion operacio
 int mostrar_error_sin_cancelar(AreaComun& area, std::string_view archivo, Operacion operacion,
                                Estado estado);
 
-/// Shows the status unless it is `kCorrecto`, and tells whether it is.
-bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion, Estado estado);
+/// What becomes of "SCONR31" once it has shown a failure.
+enum class TrasMostrar { kCancelar, kDejarCargado };
+
+/// True if the status is `kCorrecto`. Otherwise shows the failure through "SCONR31", once, under
+/// the name `archivo`, and answers false.
+bool correcto_o_avisado(AreaComun& area, std::string_view archivo, Operacion operacion,
+                        Estado estado, TrasMostrar tras = TrasMostrar::kCancelar);
+
+/// The former name of `correcto_o_avisado`, which the transaction bracket still calls.
+inline bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion,
+                      Estado estado) {
+  return correcto_o_avisado(area, archivo, operacion, estado);
+}
 
 /// Shows a numbered message through "SCONR53", which stays loaded. The text to insert is whatever
 /// `argumento_mensaje` holds.

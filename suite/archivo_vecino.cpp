@@ -109,7 +109,8 @@ Estado ArchivoVecino::crear() {
 void ArchivoVecino::cerrar(AreaComun& area, bool quitar) {
   const Estado estado = archivo_.cerrar();
   // A private file whose last inserts could not be stored is no good to its reader either.
-  const bool incompleto = !comprobar(area, descripcion_.nombre, Operacion::kCerrar, estado);
+  const bool incompleto =
+      !correcto_o_avisado(area, descripcion_.nombre, Operacion::kCerrar, estado);
   if (quitar || (incompleto && descripcion_.privado)) quitar_archivo(ruta_);
   if (quitar) estrenado_ = false;
 }

@@ -37,13 +37,16 @@ class Oprer15 {
   void ejecutar(AreaComun& area, const NombreTrabajo& nombre) {
     const auto ejecucion = marco_.iniciar(area);
     const AlSalir terminar{[this] {
-      hecho(Operacion::kCerrar, trabajo_.cerrar());
+      correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
       cerrar(descripciones_, monedas_);
       listado_.cerrar();
     }};
     // A missing file reads as empty.
     const Estado estado = trabajo_.abrir({}, nombre, Modo::kLectura, area_de(cargo_));
-    if (estado != Estado::kArchivoInexistente && !hecho(Operacion::kAbrir, estado)) return;
+    if (estado != Estado::kArchivoInexistente &&
+        !correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir, estado)) {
+      return;
+    }
     listado_.abrir(kReporte);
     listar_cargos();
   }
@@ -55,14 +58,17 @@ class Oprer15 {
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
     if (fin_de_datos(estado)) return;
-    if (!hecho(Operacion::kLeerMayorOIgual, estado)) return;
+    if (!correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerMayorOIgual,
+                            estado)) {
+      return;
+    }
     do {
       if (!entrar_en_bloque(cargo_.llave)) return;
       escribir_detalle();
       estado = trabajo_.operar(Operacion::kLeerSiguiente);
     } while (correcto(estado));
     if (estado == Estado::kFinDeArchivo) return corte_grupo();
-    hecho(Operacion::kLeerSiguiente, estado);
+    correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerSiguiente, estado);
   }
 
   /// Starts a new block if the member is not of the current one. False if a table cannot be read.
@@ -106,10 +112,6 @@ class Oprer15 {
             {Control::kSimple, Linea{}.raya(0, kAncho)},
             {Control::kSimple, rotulos},
             {Control::kSimple, Linea{}.raya(0, kAncho)}};
-  }
-
-  bool hecho(Operacion operacion, Estado estado) {
-    return comprobar(marco_.area(), kTrabajoCargoAnual, operacion, estado);
   }
 
   Marco marco_{"OPRER15"};

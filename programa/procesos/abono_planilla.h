@@ -24,7 +24,7 @@ namespace zun {
 
 /// Passes on the status of a member look-up, and shows one that will stop the run.
 inline Estado revisar_busqueda(AreaComun& area, std::string_view archivo, Estado estado) {
-  if (!no_hallado(estado)) comprobar(area, archivo, Operacion::kLeerIgual, estado);
+  if (!no_hallado(estado)) correcto_o_avisado(area, archivo, Operacion::kLeerIgual, estado);
   return estado;
 }
 
@@ -39,8 +39,8 @@ class AbonoPlanilla {
     const auto ejecucion = marco_.iniciar(area);
     area.limpiar_cancelacion();
     Cerrojo cerrojo;
-    const bool a_solas =
-        comprobar(area, kCerrojoDeAbonos, Operacion::kAbrir, cerrojo.tomar(kCerrojoDeAbonos));
+    const bool a_solas = correcto_o_avisado(area, kCerrojoDeAbonos, Operacion::kAbrir,
+                                            cerrojo.tomar(kCerrojoDeAbonos));
     if (a_solas) listado_.abrir();
     // These are writes too: they wait until the transaction is over, or its abort would undo them.
     const AlSalir recoger{[&] {
@@ -66,14 +66,21 @@ class AbonoPlanilla {
     }};
     const Estado estado = buscar_archivo(perfil_.ruta);
     if (estado == Estado::kArchivoInexistente) return true;
-    if (!hecho(Operacion::kAbrir, estado) || !cargar_abonos()) return false;
+    if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kAbrir, estado) ||
+        !cargar_abonos()) {
+      return false;
+    }
     marco_.area().limpiar_cancelacion();
     return transaccion.iniciar_transaccion() && abonar_cuentas(transaccion);
   }
 
   bool cargar_abonos() {
     LectorDeTexto lector;
-    if (!hecho(Operacion::kAbrir, lector.abrir(perfil_.ruta)) || !abonos_.crear()) return false;
+    if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kAbrir,
+                            lector.abrir(perfil_.ruta)) ||
+        !abonos_.crear()) {
+      return false;
+    }
     for (RegAbonoPlanilla linea;;) {
       const Estado estado = lector.leer(area_de(linea));
       if (estado == Estado::kFinDeArchivo) return true;
@@ -81,7 +88,8 @@ class AbonoPlanilla {
         // Records that lost the line end between them, or one with more after it. Nothing of it is
         // credited, and it is listed with whatever code it has, none included.
         listado_.ilegible(linea.codigo);
-      } else if (!hecho(Operacion::kLeerSiguiente, estado) ||
+      } else if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kLeerSiguiente,
+                                     estado) ||
                  (!linea.codigo.en_blanco() && !cargar_abono(linea))) {
         return false;
       }
@@ -169,10 +177,6 @@ class AbonoPlanilla {
     const Hora hora = ahora().hora;
     if (cuenta != ultimo_movimiento_.cuenta) return hora;
     return std::max(hora, ultimo_movimiento_.hora_movimiento.siguiente());
-  }
-
-  bool hecho(Operacion operacion, Estado estado) {
-    return comprobar(marco_.area(), "PLANILLA", operacion, estado);
   }
 
   const PerfilPlanilla& perfil_;

@@ -63,8 +63,10 @@ class ArchivoAbonos {
 
   /// Makes the file empty and opens it.
   [[nodiscard]] bool crear() {
-    return hecho(Operacion::kCrear, Indexado::crear(kRutaDeDatos)) &&
-           hecho(Operacion::kAbrir, archivo_.abrir(kRutaDeDatos, Modo::kAcelerado));
+    return correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kCrear,
+                              Indexado::crear(kRutaDeDatos)) &&
+           correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kAbrir,
+                              archivo_.abrir(kRutaDeDatos, Modo::kAcelerado));
   }
 
   /// Stores a credit under the first free sequence of its code.
@@ -78,7 +80,7 @@ class ArchivoAbonos {
     }
     if (repetidos_.size() == kMaximoDeRepetidos) repetidos_.clear();
     if (secuencia > 1) repetidos_[abono.llave.codigo] = secuencia;
-    return hecho(Operacion::kInsertar, estado);
+    return correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kInsertar, estado);
   }
 
   [[nodiscard]] Estado leer_primero(Abono& abono) {
@@ -103,11 +105,10 @@ class ArchivoAbonos {
   static constexpr std::int64_t kSecuenciaMaxima = 999'999'999;
   static constexpr std::size_t kMaximoDeRepetidos = 16'384;
 
-  bool hecho(Operacion operacion, Estado estado) {
-    return comprobar(marco_.area(), "ABONOS", operacion, estado);
-  }
   Estado leido(Operacion operacion, Estado estado) {
-    if (estado != Estado::kFinDeArchivo) hecho(operacion, estado);
+    if (estado != Estado::kFinDeArchivo) {
+      correcto_o_avisado(marco_.area(), "ABONOS", operacion, estado);
+    }
     return estado;
   }
 

@@ -43,7 +43,7 @@ bool TransaccionPlanilla::iniciar_transaccion() {
   if (estado != Estado::kTransaccionAbierta) {
     situacion_ = correcto(estado) ? Situacion::kAbierta : Situacion::kRechazada;
   }
-  return hecho(kInicio, estado);
+  return correcto_o_avisado(marco_.area(), "TRANSAC", kInicio, estado);
 }
 
 bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
@@ -54,12 +54,18 @@ bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
   do {
     transaccion.emplace(marco_.area().btrv());
   } while (transaccion->estado() == Estado::kBloqueado);
-  if (!hecho(Operacion::kIniciarTransaccion, transaccion->estado())) return false;
+  if (!correcto_o_avisado(marco_.area(), "TRANSAC", Operacion::kIniciarTransaccion,
+                          transaccion->estado())) {
+    return false;
+  }
   abono_en_la_ajena_ = !transaccion->es_propia();
   if (abono_en_la_ajena_) return abonar();
 
   const Reporte::Avance antes = reporte_.avance();
-  if (abonar() && hecho(Operacion::kTerminarTransaccion, transaccion->confirmar())) return true;
+  if (abonar() && correcto_o_avisado(marco_.area(), "TRANSAC", Operacion::kTerminarTransaccion,
+                                     transaccion->confirmar())) {
+    return true;
+  }
   reporte_.volver_a(antes);
   reporte_.escribir_en_copia(Linea{}.en(0, codigo).en(20, "******* ABONO ANULADO *******").texto());
   return false;
@@ -82,15 +88,11 @@ void TransaccionPlanilla::terminar_transaccion() {
   }
   const Estado estado = llamar_transac(marco_, kFin);
   const bool nadie_inicio = situacion_ == Situacion::kDelegada && estado == Estado::kSinTransaccion;
-  if (nadie_inicio || hecho(kFin, estado)) {
+  if (nadie_inicio || correcto_o_avisado(marco_.area(), "TRANSAC", kFin, estado)) {
     situacion_ = Situacion::kNinguna;
   } else {
     area.marcar_cancelacion();
   }
-}
-
-bool TransaccionPlanilla::hecho(Operacion operacion, Estado estado) {
-  return comprobar(marco_.area(), "TRANSAC", operacion, estado);
 }
 
 }  // namespace zun

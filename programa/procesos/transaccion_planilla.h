@@ -51,8 +51,6 @@ class TransaccionPlanilla : NoCopiable {
     kDelegada,
   };
 
-  bool hecho(Operacion operacion, Estado estado);
-
   Marco& marco_;
   Reporte& reporte_;
   Reporte::Avance avance_al_inicio_;

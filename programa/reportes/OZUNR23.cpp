@@ -102,15 +102,14 @@ class Ozunr23 {
   bool acumular_movimiento(RegTrabajoMovimientos grupo) {
     const Importe importe = grupo.importe_acumulado.valor();
     const Estado estado = trabajo_.insertar(grupo);
-    if (estado != Estado::kDuplicado) return hecho(Operacion::kInsertar, estado);
-    if (!hecho(Operacion::kLeerIgual, trabajo_.leer(grupo, kAlAcumular))) return false;
+    if (estado != Estado::kDuplicado) {
+      return trabajo_.correcto_o_avisado(Operacion::kInsertar, estado);
+    }
+    if (!trabajo_.correcto_o_avisado(Operacion::kLeerIgual, trabajo_.leer(grupo, kAlAcumular)))
+      return false;
     grupo.importe_acumulado = ImporteEmpacado{grupo.importe_acumulado.valor() + importe};
-    return hecho(Operacion::kActualizar, trabajo_.actualizar(grupo, kAlAcumular));
-  }
-
-  bool hecho(Operacion operacion, Estado estado) {
-    if (!correcto(estado)) trabajo_.avisar_fallo(operacion, estado);
-    return correcto(estado);
+    return trabajo_.correcto_o_avisado(Operacion::kActualizar,
+                                       trabajo_.actualizar(grupo, kAlAcumular));
   }
 
   Marco marco_{"OZUNR23"};

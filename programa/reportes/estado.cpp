@@ -34,21 +34,23 @@ bool TrabajoEstado::abrir(const Digitos<5>& num_estado, bool con_propietario) {
   AreaComun& area = marco_.area();
   registro_ = {.llave = {.prefijo_estado = num_estado.ultimos(3)}};
   completo_ = true;
-  return hecho(Operacion::kAbrir,
-               archivo_.abrir({}, nombre_trabajo_estado(area), Modo::kNormal, area_de(registro_),
-                              con_propietario ? &area.propietario_btrieve : nullptr));
+  return correcto_o_avisado(
+      marco_.area(), "TRABAJO", Operacion::kAbrir,
+      archivo_.abrir({}, nombre_trabajo_estado(area), Modo::kNormal, area_de(registro_),
+                     con_propietario ? &area.propietario_btrieve : nullptr));
 }
 
 void TrabajoEstado::escribir(const Linea& linea) {
   registro_.llave.num_linea_estado.incrementar();
   registro_ = {.llave = registro_.llave, .texto_linea_estado = linea.texto()};
-  if (!hecho(Operacion::kInsertar, archivo_.operar(Operacion::kInsertar))) completo_ = false;
+  if (!correcto_o_avisado(marco_.area(), "TRABAJO", Operacion::kInsertar,
+                          archivo_.operar(Operacion::kInsertar))) {
+    completo_ = false;
+  }
 }
 
-void TrabajoEstado::cerrar() { hecho(Operacion::kCerrar, archivo_.cerrar()); }
-
-bool TrabajoEstado::hecho(Operacion operacion, Estado estado) {
-  return comprobar(marco_.area(), "TRABAJO", operacion, estado);
+void TrabajoEstado::cerrar() {
+  correcto_o_avisado(marco_.area(), "TRABAJO", Operacion::kCerrar, archivo_.cerrar());
 }
 
 // The statement.

@@ -40,8 +40,6 @@ class TrabajoEstado {
   bool completo() const { return completo_; }
 
  private:
-  bool hecho(Operacion operacion, Estado estado);
-
   Marco& marco_;
   RegLineaEstado registro_;
   ArchivoDirecto archivo_;
