@@ -70,8 +70,8 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
   const Estado apertura =
       archivo_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, registro_);
   if (apertura == Estado::kArchivoInexistente) return true;
-  if (!hecho(Operacion::kAbrir, apertura)) return false;
-  const AlSalir al_terminar{[this] { hecho(Operacion::kCerrar, archivo_.cerrar()); }};
+  if (!correcto_o_fallado(Operacion::kAbrir, apertura)) return false;
+  const AlSalir al_terminar{[this] { correcto_o_fallado(Operacion::kCerrar, archivo_.cerrar()); }};
   tratar_registros();
   return true;
 }
@@ -81,7 +81,7 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
 bool Utilidad::leer_primero() {
   std::ranges::copy(unir(bytes_de(socio_), en_curso_->resto_llave_baja), registro_.begin());
   const Estado estado = archivo_.operar(Operacion::kLeerMayorOIgual);
-  return !fin_de_datos(estado) && hecho(Operacion::kLeerMayorOIgual, estado) &&
+  return !fin_de_datos(estado) && correcto_o_fallado(Operacion::kLeerMayorOIgual, estado) &&
          registro_.starts_with(bytes_de(socio_));
 }
 
@@ -91,7 +91,7 @@ Estado Utilidad::cambiar(Operacion cambio) {
   return estado;
 }
 
-bool Utilidad::hecho(Operacion operacion, Estado estado) {
+bool Utilidad::correcto_o_fallado(Operacion operacion, Estado estado) {
   if (!correcto(estado)) fallar(en_curso_->nombre, operacion, estado);
   return correcto(estado);
 }
@@ -114,7 +114,7 @@ void Eliminacion::tratar_registros() {
   while (leer_primero()) {
     const Estado estado = cambiar(Operacion::kBorrar);
     if (estado == Estado::kSinRegistroActual && reintentos++ < permitidos) continue;
-    if (!hecho(Operacion::kBorrar, estado)) return;
+    if (!correcto_o_fallado(Operacion::kBorrar, estado)) return;
     reintentos = 0;
   }
 }
@@ -141,14 +141,14 @@ void Traslado::tratar_registros() {
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {
-  if (!hecho(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return false;
+  if (!correcto_o_fallado(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return false;
   const std::string original = registro_;
   std::ranges::copy(bytes_de(destino_), registro_.begin());
-  if (hecho(Operacion::kInsertar, cambiar(Operacion::kInsertar))) return true;
+  if (correcto_o_fallado(Operacion::kInsertar, cambiar(Operacion::kInsertar))) return true;
   if (!transaccion.es_propia()) {
     // The caller may still confirm its transaction, for the records that did move.
     std::ranges::copy(original, registro_.begin());
-    hecho(Operacion::kInsertar, cambiar(Operacion::kInsertar));
+    correcto_o_fallado(Operacion::kInsertar, cambiar(Operacion::kInsertar));
   }
   return false;
 }

@@ -43,8 +43,9 @@ class Utilidad : NoCopiable {
   bool leer_primero();
   /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
   [[nodiscard]] Estado cambiar(Operacion cambio);
-  /// Shows the status unless it is `kCorrecto`, and tells whether it is.
-  bool hecho(Operacion operacion, Estado estado);
+  /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure under
+  /// the file in hand, marks the run as cancelled, and answers false.
+  bool correcto_o_fallado(Operacion operacion, Estado estado);
 
   const PerfilUtilidad& perfil_;
   Marco marco_{perfil_.programa};
