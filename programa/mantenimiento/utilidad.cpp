@@ -85,6 +85,18 @@ bool Utilidad::leer_primero() {
          registro_.starts_with(bytes_de(socio_));
 }
 
+/// Each record is read, changed and journalled in a transaction of its own: a record that is gone
+/// has left its last trace, and one that moves is always under exactly one of the two numbers. Read
+/// inside it, no posting can change the record before it is deleted.
+void Utilidad::cambiar_uno_a_uno(const std::function<bool(const Transaccion&)>& cambio) {
+  for (;;) {
+    Transaccion transaccion{marco_};
+    if (!transaccion) return marco_.area().marcar_cancelacion();
+    if (!leer_primero() || !cambio(transaccion)) return;
+    if (!transaccion.confirmar()) return marco_.area().marcar_cancelacion();
+  }
+}
+
 Estado Utilidad::cambiar(Operacion cambio) {
   const Estado estado = archivo_.operar(cambio);
   if (correcto(estado)) diario_.grabar_diario(cambio, en_curso_->nombre, registro_);
@@ -111,12 +123,12 @@ void Eliminacion::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUs
 void Eliminacion::tratar_registros() {
   const int permitidos = en_curso_->nombre == perfil_.reintenta_en ? kMaximoDeReintentos : 0;
   int reintentos = 0;
-  while (leer_primero()) {
+  cambiar_uno_a_uno([&](const Transaccion&) {
     const Estado estado = cambiar(Operacion::kBorrar);
-    if (estado == Estado::kSinRegistroActual && reintentos++ < permitidos) continue;
-    if (!correcto_o_fallado(Operacion::kBorrar, estado)) return;
+    if (estado == Estado::kSinRegistroActual && reintentos++ < permitidos) return true;
     reintentos = 0;
-  }
+    return correcto_o_fallado(Operacion::kBorrar, estado);
+  });
 }
 
 // Moving.
@@ -129,15 +141,8 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
   if (destino_ != socio) recorrer_catalogo(socio);
 }
 
-/// Each record moves in a transaction of its own, so that it is always under exactly one of the two
-/// numbers. It is read inside it: no posting can change it before it is deleted.
 void Traslado::tratar_registros() {
-  for (;;) {
-    Transaccion transaccion{marco_};
-    if (!transaccion) return marco_.area().marcar_cancelacion();
-    if (!leer_primero() || !mover(transaccion)) return;
-    if (!transaccion.confirmar()) return marco_.area().marcar_cancelacion();
-  }
+  cambiar_uno_a_uno([this](const Transaccion& transaccion) { return mover(transaccion); });
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {

@@ -2,6 +2,7 @@
 // and deletes or renumbers one member's records in them, with a journal image of every change.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ class Utilidad : NoCopiable {
 
   /// Reads the member's first remaining record. False if there is none, or the read failed.
   bool leer_primero();
+  /// Runs `cambio` on the member's first remaining record, each time in a transaction of its own,
+  /// until there is none or it answers false. Its writes are kept only if it answers true.
+  void cambiar_uno_a_uno(const std::function<bool(const Transaccion&)>& cambio);
   /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
   [[nodiscard]] Estado cambiar(Operacion cambio);
   /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure under

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <csignal>
 #include <map>
 
 #include "tests/programa/mantenimiento/mantenimiento.h"
@@ -282,6 +284,59 @@ TEST_F(Utilidades, LoseNoRecordWhenTheStationDiesBetweenADeleteAndItsInsert) {
   EXPECT_THAT(registros("OZUNA02"),
               ElementsAre(de(kSocio, "OZUNA02", '2'), de(kNuevo, "OZUNA02", '1')));
   EXPECT_EQ(diario().size(), 2U);
+}
+
+TEST_F(Utilidades, DeleteARecordAndItsImageTogetherAtWhicheverCallTheStationIsKilled) {
+  std::map<std::string_view, Registros> poblados;
+  for (const char* archivo : {"OZUNA02", "OZUNA03", "OPREA02", "OPREA03"}) {
+    crear_con(archivo, "0A");
+    poblados[archivo] = registros(archivo);
+  }
+  // The catalog fills itself on first use. Filled here, it leaves every kill point to the run.
+  descatalogar("OZUNA99");
+  int estaciones = 0;
+  for (const char* programa : {"OZUNR30", "OPRER30"}) {
+    bool sobrevivio = false;
+    int fatal = 0;
+    while (!sobrevivio && !HasFailure()) {
+      SCOPED_TRACE(unir(programa, " killed at call ", std::to_string(++fatal)));
+      // Its own session tells the station's images, and spares them seeking a sequence past all
+      // the others' under the fixed clock.
+      area_.id_sesion = unir("SESION-", Digitos<4>{++estaciones});
+      OtraEstacion estacion{*this, [&](const Enlace&) {
+                              espiar("_BTRV", [&, llamadas = 0](Argumentos) mutable {
+                                if (++llamadas == fatal) std::raise(SIGKILL);
+                              });
+                              ejecutar(programa);
+                            }};
+      sobrevivio = estacion.terminar();
+
+      Registros imagenes;
+      for (const RegDiarioIntegra& entrada : diario()) {
+        if (entrada.llave.id_sesion != area_.id_sesion) continue;
+        const LlaveDiario& llave = entrada.llave;
+        imagenes.push_back(unir(llave.modulo_diario.recortado(), " ", llave.accion_diario, " ",
+                                llave.programa_diario.recortado(), " ",
+                                entrada.imagen_registro.recortado()));
+      }
+      // The records that went, as their images show them; then they are put back.
+      Registros idos;
+      Btrv{}.transaccion(Operacion::kIniciarTransaccion);
+      for (const auto& [archivo, contenido] : poblados) {
+        Registros quedan = registros(archivo);
+        for (const std::string& registro : contenido) {
+          if (std::ranges::count(quedan, registro) != 0) continue;
+          idos.push_back(unir(archivo, " 99 ", programa, " ", registro));
+          llenar(archivo, {registro});
+        }
+      }
+      Btrv{}.transaccion(Operacion::kTerminarTransaccion);
+      std::ranges::sort(imagenes);
+      std::ranges::sort(idos);
+      EXPECT_EQ(imagenes, idos);
+    }
+    EXPECT_GT(fatal, 20);
+  }
 }
 
 }  // namespace
