@@ -21,6 +21,7 @@ const Modulo kModuloZundaliveras{
                  {"OZUNA14", 90, ceros(28)},
                  {"OZUNA15", 60, ceros(3)},
                  {"OZUNA16", 160, ceros(19) + "  " + ceros(17)}},
+    .cuentas = "OZUNA02",
     .omitidos = {"OZUNA01", "OZUNA04", "OZUNA05", "OZUNA06", "OZUNA07", "OZUNA08", "OZUNA18"}};
 
 const Modulo kModuloPrevision{
@@ -28,6 +29,7 @@ const Modulo kModuloPrevision{
     .archivos = {{"OPREA02", sizeof(RegCuentaPrevision), ceros(7)},
                  {"OPREA03", sizeof(RegMovimientoPrevision), ceros(40)},
                  {"OPREA09", 123, ceros(64)}},
+    .cuentas = "OPREA02",
     .omitidos = {"OPREA01", "OPREA04", "OPREA05", "OPREA06", "OPREA07", "OPREA08"}};
 
 }  // namespace zun

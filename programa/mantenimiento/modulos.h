@@ -20,6 +20,9 @@ struct ArchivoDeSocios {
 struct Modulo {
   std::string_view prefijo;  ///< Of its names in the catalog.
   std::vector<ArchivoDeSocios> archivos;
+  /// The file of the member's accounts. Its name sorts before the others', so a walk of the
+  /// catalog handles it first.
+  std::string_view cuentas;
   std::vector<std::string_view> omitidos;  ///< Names that are passed over without a message.
 };
 

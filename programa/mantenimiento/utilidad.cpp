@@ -64,7 +64,7 @@ bool Utilidad::tratar_entrada(const RegCatalogoArchivos& entrada) {
   return tratar_archivo(entrada);
 }
 
-/// False if the file is there and cannot be opened.
+/// False if the run must end: the file is there and cannot be opened, or its records say so.
 bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
   registro_.assign(en_curso_->longitud_registro, ' ');
   const Estado apertura =
@@ -72,17 +72,21 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
   if (apertura == Estado::kArchivoInexistente) return true;
   if (!correcto_o_fallado(Operacion::kAbrir, apertura)) return false;
   const AlSalir al_terminar{[this] { correcto_o_fallado(Operacion::kCerrar, archivo_.cerrar()); }};
-  tratar_registros();
-  return true;
+  return tratar_registros();
 }
 
 // The file in hand.
 
-bool Utilidad::leer_primero() {
-  std::ranges::copy(unir(bytes_de(socio_), en_curso_->resto_llave_baja), registro_.begin());
+Estado Utilidad::leer_primero_de(const LlaveCuentaSocio& socio) {
+  std::ranges::copy(unir(bytes_de(socio), en_curso_->resto_llave_baja), registro_.begin());
   const Estado estado = archivo_.operar(Operacion::kLeerMayorOIgual);
-  return !fin_de_datos(estado) && correcto_o_fallado(Operacion::kLeerMayorOIgual, estado) &&
-         registro_.starts_with(bytes_de(socio_));
+  if (correcto(estado) && !registro_.starts_with(bytes_de(socio))) return Estado::kFinDeArchivo;
+  return estado;
+}
+
+bool Utilidad::leer_primero() {
+  const Estado estado = leer_primero_de(socio_);
+  return !fin_de_datos(estado) && correcto_o_fallado(Operacion::kLeerMayorOIgual, estado);
 }
 
 /// Each record is read, changed and journalled in a transaction of its own: a record that is gone
@@ -120,7 +124,7 @@ void Eliminacion::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUs
   recorrer_catalogo(socio);
 }
 
-void Eliminacion::tratar_registros() {
+bool Eliminacion::tratar_registros() {
   const int permitidos = en_curso_->nombre == perfil_.reintenta_en ? kMaximoDeReintentos : 0;
   int reintentos = 0;
   cambiar_uno_a_uno([&](const Transaccion&) {
@@ -129,6 +133,7 @@ void Eliminacion::tratar_registros() {
     reintentos = 0;
     return correcto_o_fallado(Operacion::kBorrar, estado);
   });
+  return true;
 }
 
 // Moving.
@@ -141,8 +146,21 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
   if (destino_ != socio) recorrer_catalogo(socio);
 }
 
-void Traslado::tratar_registros() {
+bool Traslado::tratar_registros() {
+  if (en_curso_->nombre == perfil_.modulo.cuentas && !destino_sin_cuentas()) return false;
   cambiar_uno_a_uno([this](const Transaccion& transaccion) { return mover(transaccion); });
+  return true;
+}
+
+/// Two members' accounts would be one member's, two of them perhaps under one key, with the money
+/// of one out of reach. The account file comes first, so a refusal here is before any write; it is
+/// shown as the insert that it spares. Records that the number holds elsewhere do not count: they
+/// are what a move that was cut short leaves, and the move that gathers them must not be refused.
+bool Traslado::destino_sin_cuentas() {
+  const Estado estado = leer_primero_de(destino_);
+  if (fin_de_datos(estado)) return true;
+  if (correcto(estado)) return correcto_o_fallado(Operacion::kInsertar, Estado::kDuplicado);
+  return correcto_o_fallado(Operacion::kLeerMayorOIgual, estado);
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {

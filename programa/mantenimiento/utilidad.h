@@ -37,9 +37,13 @@ class Utilidad : NoCopiable {
   Marco::Ejecucion iniciar(AreaComun& area);
   void recorrer_catalogo(const LlaveCuentaSocio& socio);
 
-  /// Works through the member's records in the file in hand, which is open.
-  virtual void tratar_registros() = 0;
+  /// Works through the member's records in the file in hand, which is open. False if the run
+  /// must end.
+  virtual bool tratar_registros() = 0;
 
+  /// Reads the first record of `socio` that its low key reaches: `kFinDeArchivo` if it has none
+  /// there. Shows nothing.
+  Estado leer_primero_de(const LlaveCuentaSocio& socio);
   /// Reads the member's first remaining record. False if there is none, or the read failed.
   bool leer_primero();
   /// Runs `cambio` on the member's first remaining record, each time in a transaction of its own,
@@ -75,18 +79,20 @@ class Eliminacion final : public Utilidad {
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUso);
 
  private:
-  void tratar_registros() override;
+  bool tratar_registros() override;
 };
 
-/// Gives a member's records a new member number. They join any that the number already has, where
-/// the file's key allows it.
+/// Gives a member's records a new member number. A number that holds an account is refused before
+/// anything moves; otherwise the records join any others that the number has, where the file's key
+/// allows it.
 class Traslado final : public Utilidad {
  public:
   using Utilidad::Utilidad;
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, const Texto<8>& codigo_socio_nuevo);
 
  private:
-  void tratar_registros() override;
+  bool tratar_registros() override;
+  bool destino_sin_cuentas();
   bool mover(const Transaccion& transaccion);
 
   LlaveCuentaSocio destino_;

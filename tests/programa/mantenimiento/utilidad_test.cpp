@@ -208,10 +208,37 @@ TEST_F(Utilidades, MoveNothingToABlankOrTheSameNumber) {
   EXPECT_THAT(diario(), IsEmpty());
 }
 
-TEST_F(Utilidades, KeepBothAccountsWhenTheNewNumberHasOne) {
-  crear("OZUNA02", {de(kSocio, "OZUNA02", '0'), de(kNuevo, "OZUNA02", '0')});
+TEST_F(Utilidades, MoveNothingOntoANumberThatHoldsAnAccount) {
+  // The new number's account has the member's key, or another currency or year.
+  const struct {
+    const char *programa, *cuentas, *movimientos;
+    char relleno;
+  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", '0'},
+               {"OZUNR25", "OZUNA02", "OZUNA03", '1'},
+               {"OPRER31", "OPREA02", "OPREA03", '0'},
+               {"OPRER31", "OPREA02", "OPREA03", '1'}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(unir(caso.programa, " ", std::string(1, caso.relleno)));
+    reiniciar();
+    activar_diario();
+    const Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kNuevo, caso.cuentas, caso.relleno)};
+    crear(caso.cuentas, cuentas);
+    crear_con(caso.movimientos, "0");
+    EXPECT_FALSE(ejecutar(caso.programa));
+    EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
+    EXPECT_EQ(registros(caso.cuentas), cuentas);
+    EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
+    EXPECT_THAT(diario(), IsEmpty());
+  }
+}
+
+TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
+  crear_con("OZUNA02", "0");
+  crear("OZUNA03", {de(kSocio, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')});
   EXPECT_TRUE(ejecutar("OZUNR25"));
-  EXPECT_EQ(registros("OZUNA02"), Registros(2, de(kNuevo, "OZUNA02", '0')));
+  EXPECT_THAT(registros("OZUNA02"), ElementsAre(de(kNuevo, "OZUNA02", '0')));
+  EXPECT_THAT(registros("OZUNA03"),
+              ElementsAre(de(kNuevo, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')));
 }
 
 TEST_F(Utilidades, KeepARecordUnderTheOldNumberWhenItsInsertIsRefused) {
