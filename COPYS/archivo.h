@@ -1,7 +1,6 @@
 // The typed handle through which a program calls a file-access program, ours or a neighbour's.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "COPYS/marco.h"
 #include "COPYS/servicios.h"
 #include "plataforma/campos.h"
+#include "plataforma/contrato.h"
 #include "plataforma/estado.h"
 #include "plataforma/llamadas.h"
 
@@ -100,7 +100,7 @@ class Archivo {
   /// Shows an answer that ends the caller's work, unless the program has: it passes the usual
   /// answers on without a word, and an older one a lock too.
   void avisar_fallo(Operacion operacion, Estado estado) const {
-    assert(!correcto(estado));
+    ZUN_EXIGE(!correcto(estado));
     if (es_habitual(estado) || estado == Estado::kBloqueado) {
       AreaComun& area = marco_.area();
       mostrar_error(area, servidor_.para(area), operacion, estado);

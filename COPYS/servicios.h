@@ -30,12 +30,6 @@ enum class TrasMostrar { kCancelar, kDejarCargado };
 bool correcto_o_avisado(AreaComun& area, std::string_view archivo, Operacion operacion,
                         Estado estado, TrasMostrar tras = TrasMostrar::kCancelar);
 
-/// The former name of `correcto_o_avisado`, which the transaction bracket still calls.
-inline bool comprobar(AreaComun& area, std::string_view archivo, Operacion operacion,
-                      Estado estado) {
-  return correcto_o_avisado(area, archivo, operacion, estado);
-}
-
 /// Shows a numbered message through "SCONR53", which stays loaded. The text to insert is whatever
 /// `argumento_mensaje` holds.
 void mostrar_mensaje(AreaComun& area, int numero);

@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "plataforma/contrato.h"
 #include "plataforma/gestor/fallo.h"
 
 namespace zun::gestor {
@@ -25,6 +26,11 @@ bool mismas_llaves(const Archivo& archivo, std::string_view uno, std::string_vie
   return std::ranges::all_of(archivo.estructura.llaves, [&](const Llave& llave) {
     return llave.valor_en(uno) == llave.valor_en(otro);
   });
+}
+
+void exigir_llave_y_longitud(const Archivo& archivo, std::size_t llave, std::string_view datos) {
+  ZUN_EXIGE(llave < archivo.estructura.llaves.size());
+  ZUN_EXIGE(datos.size() == archivo.estructura.longitud_registro);
 }
 
 Ficha ficha_al_azar() {
@@ -150,6 +156,7 @@ bool Estacion::sigue_existiendo(Apertura& apertura) {
 Estado Estacion::leer(Apertura& apertura, Operacion operacion, std::size_t llave,
                       const char* valor) {
   const Archivo& archivo = apertura.archivo;
+  ZUN_EXIGE(llave < archivo.estructura.llaves.size());
   const bool de_un_valor =
       operacion == Operacion::kLeerIgual && !archivo.estructura.llaves[llave].duplicados;
   Estado estado =
@@ -165,6 +172,7 @@ Estado Estacion::leer(Apertura& apertura, Operacion operacion, std::size_t llave
 Estado Estacion::insertar(Apertura& apertura, std::size_t llave, std::string_view datos) {
   Registro registro{.datos = std::string(datos)};
   const Archivo& archivo = apertura.archivo;
+  exigir_llave_y_longitud(archivo, llave, datos);
   const bool agrupado = puede_agrupar(apertura);
   Estado estado = agrupado ? preparar_lote(apertura) : Estado::kCorrecto;
   if (!correcto(estado)) return estado;
@@ -176,6 +184,7 @@ Estado Estacion::insertar(Apertura& apertura, std::size_t llave, std::string_vie
 
 Estado Estacion::actualizar(Apertura& apertura, std::size_t llave, std::string_view datos) {
   const Archivo& archivo = apertura.archivo;
+  exigir_llave_y_longitud(archivo, llave, datos);
   const Registro* leido = apertura.cursor.actual();
   if (leido == nullptr) return Estado::kSinRegistroActual;
   const bool agrupado = puede_agrupar(apertura) && mismas_llaves(archivo, leido->datos, datos);

@@ -1,6 +1,9 @@
 #include "plataforma/gestor/lote.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "plataforma/contrato.h"
 
 namespace zun::gestor {
 namespace {
@@ -29,6 +32,10 @@ Estado Lote::insertar(Almacen& almacen, const Archivo& archivo, Registro& regist
 
 Estado Lote::actualizar(Almacen& almacen, const Archivo& archivo, const Registro& leido,
                         const Registro& nuevo) {
+  ZUN_EXIGE(leido.id == nuevo.id);
+  ZUN_EXIGE(std::ranges::all_of(archivo.estructura.llaves, [&](const Llave& llave) {
+    return llave.valor_en(leido.datos) == llave.valor_en(nuevo.datos);
+  }));
   if (leido.id < 0) {
     altas_[lugar_de(leido.id)] = nuevo;
     return Estado::kCorrecto;
@@ -42,6 +49,8 @@ Estado Lote::actualizar(Almacen& almacen, const Archivo& archivo, const Registro
 
 std::optional<Registro> Lote::buscar(Almacen& almacen, const Archivo& archivo, std::size_t llave,
                                      const Tramo& tramo, Sentido sentido) const {
+  ZUN_EXIGE(vacio() ||
+            (!archivo.estructura.llaves[llave].duplicados && tramo.hasta == tramo.desde + '\xFF'));
   if (const auto alta = entradas_unicas_.find(tramo.desde); alta != entradas_unicas_.end()) {
     return altas_[alta->second];
   }
