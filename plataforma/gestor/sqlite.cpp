@@ -28,7 +28,7 @@ constexpr const char* kPaginaDanada = "a stored page is damaged: its checksum do
   const int clase = codigo & 0xFF;
   if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
   if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
-  throw Fallo(unir(sqlite3_errstr(codigo), " (", std::to_string(codigo), ")"));
+  throw Fallo(sqlite3_errstr(codigo));
 }
 
 void comprobar(int codigo) {

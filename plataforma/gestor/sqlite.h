@@ -1,4 +1,5 @@
-// The little of SQLite that the store needs. Every failure is thrown as a `Fallo`.
+// The little of SQLite that the store needs, on the VFS that checksums its pages. A failure is
+// thrown as a `Fallo`, but for that of a checkpoint, which only puts it off.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,8 @@ namespace zun::gestor {
 
 class Conexion : NoCopiable {
  public:
+  /// Makes the database if it is missing. One made without checksums is first copied into one that
+  /// has them, which takes its place: the caller must be the only station connected.
   Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
 
   void ejecutar(const char* sql);
