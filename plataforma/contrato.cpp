@@ -5,9 +5,9 @@
 
 namespace zun {
 
-void contrato_roto(const char* condicion, std::source_location lugar) {
-  std::fprintf(stderr, "zundaliveras: %s:%u: a contract of the module is broken: %s\n",
-               lugar.file_name(), lugar.line(), condicion);
+void contrato_roto(const char* condicion, const char* archivo, int linea) {
+  std::fprintf(stderr, "zundaliveras: %s:%d: a contract of the module is broken: %s\n", archivo,
+               linea, condicion);
   std::abort();
 }
 

@@ -2,14 +2,12 @@
 // of ours, after which going on could store wrong data. Bad data and failing storage get a status.
 #pragma once
 
-#include <source_location>
-
 namespace zun {
 
 /// Says which contract broke, and where, and ends the process.
-[[noreturn]] void contrato_roto(const char* condicion, std::source_location lugar);
+[[noreturn]] void contrato_roto(const char* condicion, const char* archivo, int linea);
 
 }  // namespace zun
 
 #define ZUN_EXIGE(condicion) \
-  ((condicion) ? void(0) : ::zun::contrato_roto(#condicion, std::source_location::current()))
+  ((condicion) ? void(0) : ::zun::contrato_roto(#condicion, __FILE__, __LINE__))

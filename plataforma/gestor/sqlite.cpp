@@ -66,7 +66,8 @@ Formato formato_de(const std::filesystem::path& ruta) {
 /// A path as SQLite reads it in a URI, with the VFS to use.
 std::string uri_de(const std::filesystem::path& ruta, const char* vfs) {
   std::string uri = "file:";
-  for (const unsigned char letra : ruta.native()) {
+  for (const char caracter : ruta.native()) {
+    const auto letra = static_cast<unsigned char>(caracter);
     if (std::isalnum(letra) != 0 ||
         std::string_view("/-_.~").find(static_cast<char>(letra)) != std::string_view::npos) {
       uri += static_cast<char>(letra);

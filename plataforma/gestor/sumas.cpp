@@ -389,13 +389,8 @@ int abrir(sqlite3_vfs*, sqlite3_filename nombre, sqlite3_file* archivo, int opci
   return codigo;
 }
 
-sqlite3_vfs hacer_vfs() {
-  sqlite3_vfs vfs = *por_defecto();
-  vfs.szOsFile = static_cast<int>(kLugarDelReal) + por_defecto()->szOsFile;
-  vfs.zName = kNombre;
-  vfs.pNext = nullptr;
-  vfs.xOpen = abrir;
-  // The default one's other methods are its own business, and are reached with its own object.
+/// The default one's file-system methods, reached with its own object.
+void pasar_archivos_al_de_defecto(sqlite3_vfs& vfs) {
   vfs.xDelete = [](sqlite3_vfs*, const char* nombre, int sincronizar) {
     return por_defecto()->xDelete(por_defecto(), nombre, sincronizar);
   };
@@ -405,6 +400,10 @@ sqlite3_vfs hacer_vfs() {
   vfs.xFullPathname = [](sqlite3_vfs*, const char* nombre, int cuantos, char* completo) {
     return por_defecto()->xFullPathname(por_defecto(), nombre, cuantos, completo);
   };
+}
+
+/// The default one's other methods, reached with its own object.
+void pasar_el_resto_al_de_defecto(sqlite3_vfs& vfs) {
   vfs.xDlOpen = [](sqlite3_vfs*, const char* nombre) {
     return por_defecto()->xDlOpen(por_defecto(), nombre);
   };
@@ -441,6 +440,16 @@ sqlite3_vfs hacer_vfs() {
   vfs.xNextSystemCall = [](sqlite3_vfs*, const char* nombre) {
     return por_defecto()->xNextSystemCall(por_defecto(), nombre);
   };
+}
+
+sqlite3_vfs hacer_vfs() {
+  sqlite3_vfs vfs = *por_defecto();
+  vfs.szOsFile = static_cast<int>(kLugarDelReal) + por_defecto()->szOsFile;
+  vfs.zName = kNombre;
+  vfs.pNext = nullptr;
+  vfs.xOpen = abrir;
+  pasar_archivos_al_de_defecto(vfs);
+  pasar_el_resto_al_de_defecto(vfs);
   return vfs;
 }
 
