@@ -202,16 +202,17 @@ TEST_F(VariasEstaciones, OnlyACloseWithWritesWaitingWaitsForTheTurn) {
   ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
   OtraEstacion otra = en_transaccion();
   ASSERT_TRUE(otra.esperar());
+  int llamadas = 0;
+  espiar("_BTRV", [&](Argumentos) { ++llamadas; });
   for (const Modo modo : {Modo::kNormal, Modo::kLectura}) {
     std::string registro = "....";
     ArchivoDirecto archivo;
     ASSERT_EQ(archivo.abrir({}, kRuta, modo, registro), kCorrecto);
-    int cierres = 0;
-    espiar("_BTRV", [&](Argumentos) { ++cierres; });
+    llamadas = 0;
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(archivo.cerrar(), kCorrecto);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1s);
-    EXPECT_EQ(cierres, 1);
+    EXPECT_EQ(llamadas, 1);
     EXPECT_FALSE(archivo.abierto());
   }
   otra.avisar();
