@@ -94,6 +94,12 @@ bool es_valida(std::span<const unsigned char> pagina, bool primera) {
          std::ranges::all_of(pagina, [](unsigned char byte) { return byte == 0; });
 }
 
+/// A page read by itself from the log does not say which it is; only the first is summed without
+/// the bytes that SQLite may change, and its sum could not stand for another page.
+bool es_valida_en_el_log(std::span<const unsigned char> pagina) {
+  return es_valida(pagina, false) || es_valida(pagina, true);
+}
+
 bool es_tamano_de_pagina(std::int64_t tamano) {
   return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
 }
@@ -219,7 +225,7 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina) {
   const std::int64_t lugar = pendiente.lugar;
   std::ranges::copy(pendiente.bytes, cabecera.begin());
   std::copy_n(pagina, sellada.size(), sellada.begin());
-  sellar_pagina(sellada, false);
+  sellar_pagina(sellada, leer32(&cabecera[0]) == 1);
 
   const std::uint64_t sal = std::uint64_t{leer32(&cabecera[8])} << 32 | leer32(&cabecera[12]);
   // Once a transaction has written a page again in place, SQLite leaves the salt and checksum of
@@ -285,7 +291,7 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
       }
       // While a log is recovered, SQLite reads whole frames and stops at the first whose own
       // checksum fails; a page is checked when it is read by itself.
-      if (es_pagina_de_marco(abierto, cuantos, lugar) && !es_valida(bytes, false)) {
+      if (es_pagina_de_marco(abierto, cuantos, lugar) && !es_valida_en_el_log(bytes)) {
         return SQLITE_IOERR_DATA;
       }
       return SQLITE_OK;
@@ -317,10 +323,17 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
   if (const int codigo = soltar_pendiente(abierto); codigo != SQLITE_OK) return codigo;
   if (!es_pagina) return escribir_real(abierto, origen, cuantos, lugar);
   // A page of the log that is written again in place has its frame's checksum worked out anew by
-  // SQLite at the commit, from what is on disk.
-  abierto.ultima = {};
+  // SQLite at the commit, from what is on disk; its number is in the frame's header there.
+  bool primera = abierto.tipo == Tipo::kBase && lugar == 0;
+  if (abierto.tipo == Tipo::kLog) {
+    abierto.ultima = {};
+    std::array<unsigned char, 4> numero{};
+    const int codigo = leer_real(abierto, numero.data(), 4, lugar - kCabeceraDelMarco);
+    if (codigo != SQLITE_OK) return codigo;
+    primera = leer32(numero.data()) == 1;
+  }
   abierto.copia.assign(bytes, bytes + cuantos);
-  sellar_pagina(abierto.copia, abierto.tipo == Tipo::kBase && lugar == 0);
+  sellar_pagina(abierto.copia, primera);
   return escribir_real(abierto, abierto.copia.data(), cuantos, lugar);
 }
 

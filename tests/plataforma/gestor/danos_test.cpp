@@ -188,6 +188,13 @@ TEST_F(Danos, ADatabaseWithoutChecksumsIsGivenThemAtItsFirstOpen) {
 
 // The sqlite3 shell's ".backup" copies the pages as they are, checksums and all.
 TEST_F(Danos, ABackupOfThePagesAsTheyAreRestoresWhole) {
+  // The first page, which the database's growth changes, is then taken from the log.
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kLongitud, {llave_unica({{1, 8}})}}.codificar()),
+            kCorrecto);
+  Bloque otro;
+  otro.datos = std::string(kLongitud, ' ');
+  ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(otro.insertar(registro(i)), kCorrecto);
   const fs::path respaldo = raiz_ / "respaldo.db";
   sqlite3* origen = nullptr;
   sqlite3* destino = nullptr;
