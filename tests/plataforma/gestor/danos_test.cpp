@@ -173,6 +173,63 @@ TEST_F(Danos, ADamagedPageOfTheLogIsNotTakenForData) {
   EXPECT_THAT(GetCapturedStderr(), HasSubstr("archivos.db: a stored page is damaged"));
 }
 
+// A transaction larger than the cache writes some pages to the log twice, and SQLite then works the
+// frames' checksums out anew at the commit; a station that recovers the log must find all of it.
+TEST_F(Danos, ALogRecoveredAfterACrashKeepsEveryCommit) {
+  constexpr std::size_t kGrande = 30'000;
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 8}})}}.codificar()),
+            kCorrecto);
+  const auto grande = [](int numero, char relleno) {
+    return registro(numero).substr(0, 8) + std::string(kGrande - 8, relleno);
+  };
+  // A reader's snapshot keeps the log from being copied into the database at the commit.
+  OtraEstacion lectora{*this, [&](const Enlace& enlace) {
+                         sustituir("LECTORA", [&](Argumentos) {
+                           Bloque archivo;
+                           archivo.datos = std::string(kLongitud, ' ');
+                           archivo.llave = std::string(8, ' ');
+                           EXPECT_EQ(archivo.abrir(Modo::kLectura), kCorrecto);
+                           EXPECT_EQ(archivo.leer(registro(1).substr(0, 8)), kCorrecto);
+                           enlace.avisar();
+                           enlace.esperar();
+                           return 0;
+                         });
+                         llamar("LECTORA");
+                       }};
+  ASSERT_TRUE(lectora.esperar());
+  OtraEstacion escritora{*this, [&](const Enlace&) {
+                           Bloque otro;
+                           otro.datos = std::string(kGrande, ' ');
+                           otro.llave = std::string(8, ' ');
+                           ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+                           ASSERT_EQ(iniciar(), kCorrecto);
+                           for (int i = 0; i < 800; ++i) {
+                             ASSERT_EQ(otro.insertar(grande(i, 'a')), kCorrecto);
+                           }
+                           for (int i = 0; i < 800; i += 7) {
+                             ASSERT_EQ(otro.leer(registro(i).substr(0, 8)), kCorrecto);
+                             ASSERT_EQ(otro.actualizar(grande(i, 'b')), kCorrecto);
+                           }
+                           ASSERT_EQ(terminar(), kCorrecto);
+                           // Ends without closing anything, as a station that dies.
+                         }};
+  ASSERT_TRUE(escritora.terminar());
+  lectora.matar();
+  ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 20U << 20);
+  Bloque otro;
+  otro.datos = std::string(kGrande, ' ');
+  otro.llave = std::string(8, ' ');
+  ASSERT_EQ(otro.abrir(Modo::kLectura, kOtraRuta), kCorrecto);
+  int leidos = 0;
+  for (Estado estado = otro.operar(Operacion::kLeerPrimero); estado != kFinDeArchivo;
+       estado = otro.operar(Operacion::kLeerSiguiente), ++leidos) {
+    ASSERT_EQ(estado, kCorrecto) << leidos;
+    EXPECT_EQ(otro.datos, grande(leidos, leidos % 7 == 0 ? 'b' : 'a')) << leidos;
+  }
+  EXPECT_EQ(leidos, 800);
+  EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+}
+
 TEST_F(Danos, ADatabaseWithoutChecksumsIsGivenThemAtItsFirstOpen) {
   quitar_sumas(base());
   ASSERT_EQ(contenido(base())[20], 0);
