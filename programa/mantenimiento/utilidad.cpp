@@ -84,6 +84,19 @@ Estado Utilidad::leer_primero_de(const LlaveCuentaSocio& socio) {
   return estado;
 }
 
+std::optional<std::set<std::string>> Utilidad::restos_de_llave(const LlaveCuentaSocio& socio) {
+  const std::size_t largo = en_curso_->resto_llave_baja.size();
+  std::set<std::string> restos;
+  Estado estado = leer_primero_de(socio);
+  while (!fin_de_datos(estado)) {
+    if (!correcto_o_fallado(Operacion::kLeerSiguiente, estado)) return std::nullopt;
+    restos.insert(registro_.substr(sizeof(LlaveCuentaSocio), largo));
+    estado = archivo_.operar(Operacion::kLeerSiguiente);
+    if (correcto(estado) && !registro_.starts_with(bytes_de(socio))) estado = Estado::kFinDeArchivo;
+  }
+  return restos;
+}
+
 bool Utilidad::leer_primero() {
   const Estado estado = leer_primero_de(socio_);
   return !fin_de_datos(estado) && correcto_o_fallado(Operacion::kLeerMayorOIgual, estado);
@@ -147,20 +160,24 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
 }
 
 bool Traslado::tratar_registros() {
-  if (en_curso_->nombre == perfil_.modulo.cuentas && !destino_sin_cuentas()) return false;
+  if (en_curso_->nombre == perfil_.modulo.cuentas && !no_pisa_cuentas()) return false;
   cambiar_uno_a_uno([this](const Transaccion& transaccion) { return mover(transaccion); });
   return true;
 }
 
-/// Two members' accounts would be one member's, two of them perhaps under one key, with the money
-/// of one out of reach. The account file comes first, so a refusal here is before any write; it is
-/// shown as the insert that it spares. Records that the number holds elsewhere do not count: they
-/// are what a move that was cut short leaves, and the move that gathers them must not be refused.
-bool Traslado::destino_sin_cuentas() {
-  const Estado estado = leer_primero_de(destino_);
-  if (fin_de_datos(estado)) return true;
-  if (correcto(estado)) return correcto_o_fallado(Operacion::kInsertar, Estado::kDuplicado);
-  return correcto_o_fallado(Operacion::kLeerMayorOIgual, estado);
+/// An account that the new number already holds under the key of one that would move there would
+/// make two records of one key, with the money of one out of reach. The account file comes first,
+/// so a refusal here is before any write; it is shown as the insert that it spares. An account of
+/// the new number under another key is no obstacle: it may be one that a move cut short has
+/// already taken there, and the move that gathers the rest must not be refused.
+bool Traslado::no_pisa_cuentas() {
+  const auto propias = restos_de_llave(socio_);
+  if (!propias) return false;
+  const auto ajenas = restos_de_llave(destino_);
+  if (!ajenas) return false;
+  const bool pisa = std::ranges::any_of(
+      *propias, [&](const std::string& resto) { return ajenas->contains(resto); });
+  return !pisa || correcto_o_fallado(Operacion::kInsertar, Estado::kDuplicado);
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,9 @@ class Utilidad : NoCopiable {
   /// Reads the first record of `socio` that its low key reaches: `kFinDeArchivo` if it has none
   /// there. Shows nothing.
   Estado leer_primero_de(const LlaveCuentaSocio& socio);
+  /// What follows the member in the key of each of `socio`'s records in the file in hand. None if
+  /// a read failed, which has been shown.
+  std::optional<std::set<std::string>> restos_de_llave(const LlaveCuentaSocio& socio);
   /// Reads the member's first remaining record. False if there is none, or the read failed.
   bool leer_primero();
   /// Runs `cambio` on the member's first remaining record, each time in a transaction of its own,
@@ -59,6 +64,7 @@ class Utilidad : NoCopiable {
   Marco marco_{perfil_.programa};
   const ArchivoDeSocios* en_curso_ = nullptr;
   std::string registro_;
+  LlaveCuentaSocio socio_;
 
  private:
   bool se_omite(const RegCatalogoArchivos& entrada) const;
@@ -69,7 +75,6 @@ class Utilidad : NoCopiable {
   Diario diario_{marco_, perfil_.programa};
   Archivo<RegCatalogoArchivos> catalogo_{marco_, "SCONA02", Modo::kLectura};
   ArchivoDirecto archivo_;
-  LlaveCuentaSocio socio_;
 };
 
 /// Deletes a member's records.
@@ -92,7 +97,7 @@ class Traslado final : public Utilidad {
 
  private:
   bool tratar_registros() override;
-  bool destino_sin_cuentas();
+  bool no_pisa_cuentas();
   bool mover(const Transaccion& transaccion);
 
   LlaveCuentaSocio destino_;

@@ -368,22 +368,12 @@ TEST_F(Sistema, ARenumberingOrRebuildWhoseStationIsKilledLosesNoRecord) {
   const auto renumerar = [&](const char* de, const char* a) {
     llamar("OZUNR25", area_, LlaveCuentaSocio{"0001", de}, Texto<8>{a});
   };
-  // A move cut short leaves the member's one account under one of the numbers. Onto that one a
-  // move is refused, so the rest goes to the other, and everything back.
-  const auto reunir = [&] {
-    const auto cuentas = todos<RegCuentaZundaliver>("OZUNA02");
-    const LlaveCuentaSocio socio{"0001", "00000001"};
-    if (std::ranges::count(cuentas, socio, [](const auto& c) { return c.llave.socio(); }) != 0) {
-      renumerar("00000001", "00000099");
-    }
-    renumerar("00000099", "00000001");
-  };
   for (int ronda = 0; ronda < 10; ++ronda) {
     matar_durante([&] {
       renumerar("00000001", "00000099");
       renumerar("00000099", "00000001");
     });
-    reunir();
+    renumerar("00000099", "00000001");
     EXPECT_EQ(movimientos().size(), 40U);
     comprobar_libros();
 

@@ -208,15 +208,18 @@ TEST_F(Utilidades, MoveNothingToABlankOrTheSameNumber) {
   EXPECT_THAT(diario(), IsEmpty());
 }
 
-TEST_F(Utilidades, MoveNothingOntoANumberThatHoldsAnAccount) {
-  // The new number's account has the member's key, or another currency or year.
+// Only an account under the key of one that would move is in the way. One under another currency or
+// year may be what a move that was cut short took there, and the move that gathers the rest goes
+// on.
+TEST_F(Utilidades, MoveNothingOntoAnAccountOfTheSameKey) {
   const struct {
     const char *programa, *cuentas, *movimientos;
     char relleno;
-  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", '0'},
-               {"OZUNR25", "OZUNA02", "OZUNA03", '1'},
-               {"OPRER31", "OPREA02", "OPREA03", '0'},
-               {"OPRER31", "OPREA02", "OPREA03", '1'}};
+    bool mueve;
+  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", '0', false},
+               {"OZUNR25", "OZUNA02", "OZUNA03", '1', true},
+               {"OPRER31", "OPREA02", "OPREA03", '0', false},
+               {"OPRER31", "OPREA02", "OPREA03", '1', true}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(unir(caso.programa, " ", std::string(1, caso.relleno)));
     reiniciar();
@@ -224,11 +227,18 @@ TEST_F(Utilidades, MoveNothingOntoANumberThatHoldsAnAccount) {
     const Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kNuevo, caso.cuentas, caso.relleno)};
     crear(caso.cuentas, cuentas);
     crear_con(caso.movimientos, "0");
-    EXPECT_FALSE(ejecutar(caso.programa));
-    EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
-    EXPECT_EQ(registros(caso.cuentas), cuentas);
-    EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
-    EXPECT_THAT(diario(), IsEmpty());
+    EXPECT_EQ(ejecutar(caso.programa), caso.mueve);
+    if (caso.mueve) {
+      EXPECT_THAT(errores_, IsEmpty());
+      EXPECT_THAT(registros(caso.cuentas),
+                  ElementsAre(de(kNuevo, caso.cuentas, '0'), de(kNuevo, caso.cuentas, '1')));
+      EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kNuevo, caso.movimientos, '0')));
+    } else {
+      EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
+      EXPECT_EQ(registros(caso.cuentas), cuentas);
+      EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
+      EXPECT_THAT(diario(), IsEmpty());
+    }
   }
 }
 
@@ -311,6 +321,10 @@ TEST_F(Utilidades, LoseNoRecordWhenTheStationDiesBetweenADeleteAndItsInsert) {
   EXPECT_THAT(registros("OZUNA02"),
               ElementsAre(de(kSocio, "OZUNA02", '2'), de(kNuevo, "OZUNA02", '1')));
   EXPECT_EQ(diario().size(), 2U);
+  // Entered again, the move finishes what it began.
+  EXPECT_TRUE(ejecutar("OZUNR25"));
+  EXPECT_THAT(registros("OZUNA02"),
+              ElementsAre(de(kNuevo, "OZUNA02", '1'), de(kNuevo, "OZUNA02", '2')));
 }
 
 TEST_F(Utilidades, DeleteARecordAndItsImageTogetherAtWhicheverCallTheStationIsKilled) {
