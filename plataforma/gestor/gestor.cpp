@@ -1,5 +1,7 @@
 #include "plataforma/gestor/gestor.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 struct Sesion {
   std::unique_ptr<Estacion> estacion;
+  pid_t proceso = 0;  ///< That made the station: a forked child has no station of its own.
   std::string ultimo_aviso;
 };
 
@@ -46,6 +49,7 @@ Estado en_la_estacion(const Tarea& tarea) {
     auto& estacion = sesion().estacion;
     if (!estacion) {
       estacion = std::make_unique<Estacion>(ajustes().raiz, ajustes().espera);
+      sesion().proceso = getpid();
       [[maybe_unused]] static const int al_salir = std::atexit(terminar_la_estacion);
     }
     return tarea(*estacion);
@@ -58,7 +62,7 @@ Estado en_la_estacion(const Tarea& tarea) {
 
 /// A normal end of the process, closed files or not, stores what accelerated mode has answered.
 void terminar_la_estacion() noexcept {
-  if (!sesion().estacion) return;
+  if (!sesion().estacion || sesion().proceso != getpid()) return;
   const Estado estado = en_la_estacion([](Estacion& estacion) { return estacion.volcar_todo(); });
   if (estado == Estado::kBloqueado) {
     reportar(estado, "it was busy, and the last writes of a file in accelerated mode are lost");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -87,6 +88,15 @@ std::string uri_de(const std::filesystem::path& ruta, const char* vfs) {
 void convertir(const std::filesystem::path& ruta) {
   const std::filesystem::path copia = unir(ruta.native(), "-con-sumas");
   std::filesystem::remove(copia);
+  {
+    // SQLite would make the copy readable by anybody; it gets the access of the database instead.
+    struct stat original {};
+    const Descriptor vacia(copia, O_WRONLY | O_CREAT | O_EXCL);
+    if (!vacia || stat(ruta.c_str(), &original) != 0 ||
+        fchmod(vacia.numero(), original.st_mode & 0770) != 0) {
+      throw Fallo(std::strerror(errno));
+    }
+  }
   {
     Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     int reservados = kBytesDeSuma;

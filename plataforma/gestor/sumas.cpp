@@ -94,12 +94,6 @@ bool es_valida(std::span<const unsigned char> pagina, bool primera) {
          std::ranges::all_of(pagina, [](unsigned char byte) { return byte == 0; });
 }
 
-/// A page read by itself from the log does not say which it is; only the first is summed without
-/// the bytes that SQLite may change, and its sum could not stand for another page.
-bool es_valida_en_el_log(std::span<const unsigned char> pagina) {
-  return es_valida(pagina, false) || es_valida(pagina, true);
-}
-
 bool es_tamano_de_pagina(std::int64_t tamano) {
   return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
 }
@@ -259,6 +253,17 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina) {
   return codigo;
 }
 
+/// A page read by itself from the log does not say which it is, and only the first is summed
+/// without what SQLite may change: its number is read from the frame's header.
+int comprobar_pagina_del_log(Abierto& abierto, std::int64_t lugar,
+                             std::span<const unsigned char> pagina) {
+  if (es_valida(pagina, false)) return SQLITE_OK;
+  std::array<unsigned char, 4> numero{};
+  const int codigo = leer_real(abierto, numero.data(), 4, lugar - kCabeceraDelMarco);
+  if (codigo != SQLITE_OK) return codigo;
+  return leer32(numero.data()) == 1 && es_valida(pagina, true) ? SQLITE_OK : SQLITE_IOERR_DATA;
+}
+
 // The methods of an open file.
 
 int cerrar(sqlite3_file* archivo) {
@@ -291,10 +296,9 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
       }
       // While a log is recovered, SQLite reads whole frames and stops at the first whose own
       // checksum fails; a page is checked when it is read by itself.
-      if (es_pagina_de_marco(abierto, cuantos, lugar) && !es_valida_en_el_log(bytes)) {
-        return SQLITE_IOERR_DATA;
-      }
-      return SQLITE_OK;
+      return es_pagina_de_marco(abierto, cuantos, lugar)
+                 ? comprobar_pagina_del_log(abierto, lugar, bytes)
+                 : SQLITE_OK;
     case Tipo::kOtro:
       return SQLITE_OK;
   }

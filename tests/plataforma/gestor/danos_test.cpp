@@ -1,6 +1,7 @@
 // Damage on disk: a page that was changed behind the record manager's back is never taken for data.
 // Plain SQLite stands in here for another version of the module and for the sqlite3 shell.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -233,7 +234,15 @@ TEST_F(Danos, ALogRecoveredAfterACrashKeepsEveryCommit) {
 TEST_F(Danos, ADatabaseWithoutChecksumsIsGivenThemAtItsFirstOpen) {
   quitar_sumas(base());
   ASSERT_EQ(contenido(base())[20], 0);
+  // The copy that takes its place keeps the database's access, whatever the umask.
+  fs::permissions(base(), fs::perms{0660});
+  const mode_t mascara = umask(022);
   EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+  umask(mascara);
+  for (const char* archivo : {"archivos.db", "archivos.db-wal", "archivos.db-shm"}) {
+    EXPECT_EQ(fs::status(raiz_ / archivo).permissions() & fs::perms::all, fs::perms{0660})
+        << archivo;
+  }
   reiniciar();
   std::string convertida = contenido(base());
   EXPECT_EQ(convertida[20], 8);

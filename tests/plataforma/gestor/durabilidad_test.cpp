@@ -1,5 +1,6 @@
 // What is on disk when. The tests count the process's syncs by standing in for the system's call.
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,6 +103,22 @@ TEST_F(Durabilidad, ANormalEndStoresWhatAcceleratedModeAnswered) {
                         }};
   EXPECT_TRUE(estacion.terminar());
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa"));
+}
+
+// A child forked by the station that ends through exit, as one whose exec failed, is no station.
+TEST_F(Durabilidad, AForkedChildThatExitsLeavesTheStationsBatchesAlone) {
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+                          const pid_t hijo = fork();
+                          if (hijo == 0) std::exit(127);
+                          ASSERT_EQ(waitpid(hijo, nullptr, 0), hijo);
+                          ASSERT_EQ(uno_.insertar("C1aa"), kCorrecto);
+                          EXPECT_EQ(uno_.cerrar(), kCorrecto);
+                        }};
+  EXPECT_TRUE(estacion.terminar());
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa", "C1aa"));
 }
 
 // A station that ends leaves its log to the next one, which recovers every commit that it finds.
