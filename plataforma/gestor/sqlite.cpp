@@ -120,7 +120,7 @@ void convertir(const std::filesystem::path& ruta) {
 }  // namespace
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-    : espera_(espera), base_(nullptr, sqlite3_close) {
+    : ruta_(ruta), base_(nullptr, sqlite3_close), vaciadora_(nullptr, sqlite3_close) {
   // SQLite would make a new database, and so its -wal and -shm, writable by their owner alone. This
   // is closed before SQLite opens it, since a close drops the process's locks on a file.
   std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
@@ -172,16 +172,23 @@ void Conexion::acotar_wal() noexcept {
   const bool primera_vez = !std::exchange(ha_confirmado_, true);
   if (paginas < kPaginasHabituales) return;
 
-  sqlite3* base = base_.get();
   int copiadas = 0;
-  sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiadas);
+  sqlite3_wal_checkpoint_v2(base_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, &copiadas);
   // The next write starts the log over, in place, which is cheaper than growing it again. But that
   // it was copied is forgotten when the last station ends, so one that may write only once empties
   // it. A reader that kept it from being copied, such as a backup, is not waited for.
   if (copiadas < paginas || (!primera_vez && paginas < kPaginasMaximas)) return;
-  sqlite3_busy_timeout(base, kEsperaALectoresMs);
-  sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-  sqlite3_busy_timeout(base, static_cast<int>(espera_.count()));
+  if (!vaciadora_) {
+    try {
+      vaciadora_ = abrir(ruta_, SQLITE_OPEN_READWRITE, vfs_con_sumas());
+    } catch (const Fallo&) {
+      return;
+    }
+    sqlite3_busy_timeout(vaciadora_.get(), kEsperaALectoresMs);
+    // Until it has read, a connection does not know the log, and its checkpoint does nothing.
+    sqlite3_exec(vaciadora_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  }
+  sqlite3_wal_checkpoint_v2(vaciadora_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 Sentencia::Fila::Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {

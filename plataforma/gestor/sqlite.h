@@ -39,10 +39,13 @@ class Conexion : NoCopiable {
  private:
   friend class Sentencia;
 
-  std::chrono::milliseconds espera_;
+  std::filesystem::path ruta_;
   bool ha_confirmado_ = false;
   int paginas_en_wal_ = 0;  ///< As of the last commit that wrote any.
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> base_;
+  /// Empties the log, waiting for readers only a moment: a connection of its own, made when first
+  /// needed, so that its wait is its own.
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> vaciadora_;
 };
 
 /// A statement, prepared once. Parameters are integers or bytes.
