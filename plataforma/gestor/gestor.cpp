@@ -63,10 +63,15 @@ Estado en_la_estacion(const Tarea& tarea) {
 /// A normal end of the process, closed files or not, stores what accelerated mode has answered.
 void terminar_la_estacion() noexcept {
   if (!sesion().estacion || sesion().proceso != getpid()) return;
-  const Estado estado = en_la_estacion([](Estacion& estacion) { return estacion.volcar_todo(); });
-  if (estado == Estado::kBloqueado) {
-    reportar(estado, "it was busy, and the last writes of a file in accelerated mode are lost");
-  }
+  en_la_estacion([](Estacion& estacion) {
+    const Estado estado = estacion.volcar_todo();
+    if (!correcto(estado)) {
+      throw Fallo(unir("the last writes of a file in accelerated mode are lost, with status ",
+                       std::to_string(numero_de(estado))),
+                  estado);
+    }
+    return estado;
+  });
 }
 
 /// A file is missing only if the way to its place is clear. A broken link or a closed folder on

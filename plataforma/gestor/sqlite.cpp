@@ -57,6 +57,7 @@ Formato formato_de(const std::filesystem::path& ruta) {
   const Descriptor archivo(ruta, O_RDONLY);
   if (!archivo) throw Fallo(std::strerror(errno));
   const ssize_t leidos = pread(archivo.numero(), cabecera.data(), cabecera.size(), 0);
+  if (leidos < 0) throw Fallo(std::strerror(errno));
   if (leidos == 0) return Formato::kNueva;
   const bool sin_sumas = leidos == static_cast<ssize_t>(cabecera.size()) &&
                          std::string_view(cabecera.data(), kFirma.size()) == kFirma &&

@@ -292,7 +292,10 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
       if (lugar == 0 && cuantos == kCabeceraDelLog) {
         anotar_cabecera_del_log(abierto, bytes.data());
       } else if (abierto.pagina == 0) {
-        leer_cabecera_del_log(abierto);
+        // Without the page size no page could be told, and none would be checked.
+        if (const int cabecera = leer_cabecera_del_log(abierto); cabecera != SQLITE_OK) {
+          return cabecera;
+        }
       }
       // While a log is recovered, SQLite reads whole frames and stops at the first whose own
       // checksum fails; a page is checked when it is read by itself.

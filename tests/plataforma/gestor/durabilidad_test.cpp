@@ -105,6 +105,25 @@ TEST_F(Durabilidad, ANormalEndStoresWhatAcceleratedModeAnswered) {
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa"));
 }
 
+// What a normal end cannot store is said, not passed over.
+TEST_F(Durabilidad, ANormalEndThatCannotStoreAcceleratedWritesSaysSo) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
+  OtraEstacion otra{*this, [&](const Enlace& enlace) {
+                      ASSERT_EQ(iniciar(), kCorrecto);
+                      enlace.avisar();
+                      enlace.esperar();
+                    }};
+  ASSERT_TRUE(otra.esperar());
+  ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+  ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+  testing::internal::CaptureStderr();
+  reiniciar();
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              HasSubstr("the last writes of a file in accelerated mode are lost, with status 84"));
+  otra.avisar();
+  EXPECT_TRUE(otra.terminar());
+}
+
 // A child forked by the station that ends through exit, as one whose exec failed, is no station.
 TEST_F(Durabilidad, AForkedChildThatExitsLeavesTheStationsBatchesAlone) {
   OtraEstacion estacion{*this, [&](const Enlace&) {
