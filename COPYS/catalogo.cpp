@@ -66,7 +66,6 @@ std::optional<RutaResuelta> resolver_ruta_archivo(AreaComun& area, const ParmAcc
         parm.ind_acceso = acceso;
       }};
 
-  localizar_librerias();
   Texto<8> nombre = nombre_archivo;
   convertir_a_mayusculas(area, area_de(nombre));
   RegCatalogoArchivos entrada{.nombre_catalogo = nombre};

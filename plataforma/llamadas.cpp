@@ -94,6 +94,20 @@ bool toca_al_sustituto(const Entrada* entrada) {
 
 bool es_propio(const Entrada* entrada) { return entrada != nullptr && entrada->cargar; }
 
+/// Loads the libraries of `ZUNDALIVERAS_LIBRERIAS`, once. A name that the table lacks is then
+/// looked for among their exported functions, in capitals.
+void localizar_librerias() {
+  if (tabla().librerias) return;
+  auto& librerias = tabla().librerias.emplace();
+  for (const std::string& nombre : ajustes().librerias) {
+    if (void* libreria = dlopen(nombre.c_str(), RTLD_NOW)) {
+      librerias.push_back(libreria);
+    } else {
+      avisar(unir("cannot load a library of ZUNDALIVERAS_LIBRERIAS: ", dlerror()));
+    }
+  }
+}
+
 int despachar(std::string_view nombre, Argumentos argumentos) {
   // A library may put its own programs in the place of any name as it loads, so it is loaded
   // before the first call is served.
@@ -142,18 +156,6 @@ bool hay_programa(std::string_view nombre) {
 void sustituir(std::string_view nombre, std::function<int(Argumentos)> programa) {
   buscar_o_crear(nombre)->sustituto =
       programa ? std::make_shared<decltype(programa)>(std::move(programa)) : nullptr;
-}
-
-void localizar_librerias() {
-  if (tabla().librerias) return;
-  auto& librerias = tabla().librerias.emplace();
-  for (const std::string& nombre : ajustes().librerias) {
-    if (void* libreria = dlopen(nombre.c_str(), RTLD_NOW)) {
-      librerias.push_back(libreria);
-    } else {
-      avisar(unir("cannot load a library of ZUNDALIVERAS_LIBRERIAS: ", dlerror()));
-    }
-  }
 }
 
 void al_volver_de_fuera(std::function<void()> al_volver) {

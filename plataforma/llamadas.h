@@ -20,7 +20,9 @@ using Argumentos = std::span<void* const>;
 inline constexpr int kLlamadaFallida = -1;
 
 /// Calls a program and gives its return code. An unknown name, wrong arguments or an exception
-/// give a message and `kLlamadaFallida`.
+/// give a message and `kLlamadaFallida`. The first call loads the libraries of
+/// `ZUNDALIVERAS_LIBRERIAS`, whose exported functions then serve, in capitals, the names that the
+/// table lacks.
 int llamar_con(std::string_view nombre, Argumentos argumentos) noexcept;
 
 /// The address under which a field or record is passed; a pointer is passed as it is.
@@ -59,10 +61,6 @@ bool hay_programa(std::string_view nombre);
 /// Puts another program in the place of a name; an empty one puts the built-in one back. A call
 /// of that same name made while the replacement runs reaches the built-in one.
 void sustituir(std::string_view nombre, std::function<int(Argumentos)> programa);
-
-/// Loads the libraries of `ZUNDALIVERAS_LIBRERIAS`, once; the first call of any program does. A
-/// name that the table lacks is then looked for among their exported functions, in capitals.
-void localizar_librerias();
 
 /// Has `al_volver` run each time that a call made from outside every program returns: that of a
 /// front end, say, but not the calls that a program makes, nor those of a replacement it reaches.

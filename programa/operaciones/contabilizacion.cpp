@@ -51,7 +51,6 @@ Texto<8> programa_de_asientos(const OperacionCaja& operacion) {
 bool contabilizar_operacion(std::string_view programa, AreaComun& area, OperacionCaja& operacion,
                             const TipoOperacion& tipo, Contabilizacion& contabilizacion) {
   Texto<8> asientos = programa_de_asientos(operacion);
-  localizar_librerias();
   auto& [asiento, origen, ind_movimiento_caja, cabecera] = contabilizacion;
   llamar_y_cancelar(programa, area, asiento, Reservado<44>{}, Binario16{}, Binario16{8},
                     Digitos<4>{tipo.cod_contable_tipo}, Texto<4>{origen}, operacion.glosa_operacion,
