@@ -79,7 +79,11 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
 
 Estado Utilidad::leer_primero_de(const LlaveCuentaSocio& socio) {
   std::ranges::copy(unir(bytes_de(socio), en_curso_->resto_llave_baja), registro_.begin());
-  const Estado estado = archivo_.operar(Operacion::kLeerMayorOIgual);
+  return leer_de(socio, Operacion::kLeerMayorOIgual);
+}
+
+Estado Utilidad::leer_de(const LlaveCuentaSocio& socio, Operacion lectura) {
+  const Estado estado = archivo_.operar(lectura);
   if (correcto(estado) && !registro_.starts_with(bytes_de(socio))) return Estado::kFinDeArchivo;
   return estado;
 }
@@ -88,11 +92,11 @@ std::optional<std::set<std::string>> Utilidad::restos_de_llave(const LlaveCuenta
   const std::size_t largo = en_curso_->resto_llave_baja.size();
   std::set<std::string> restos;
   Estado estado = leer_primero_de(socio);
-  while (!fin_de_datos(estado)) {
-    if (!correcto_o_fallado(Operacion::kLeerSiguiente, estado)) return std::nullopt;
+  for (Operacion lectura = Operacion::kLeerMayorOIgual; !fin_de_datos(estado);
+       lectura = Operacion::kLeerSiguiente) {
+    if (!correcto_o_fallado(lectura, estado)) return std::nullopt;
     restos.insert(registro_.substr(sizeof(LlaveCuentaSocio), largo));
-    estado = archivo_.operar(Operacion::kLeerSiguiente);
-    if (correcto(estado) && !registro_.starts_with(bytes_de(socio))) estado = Estado::kFinDeArchivo;
+    estado = leer_de(socio, Operacion::kLeerSiguiente);
   }
   return restos;
 }

@@ -46,6 +46,8 @@ class Utilidad : NoCopiable {
   /// Reads the first record of `socio` that its low key reaches: `kFinDeArchivo` if it has none
   /// there. Shows nothing.
   Estado leer_primero_de(const LlaveCuentaSocio& socio);
+  /// Makes a get that goes on from there, which reaches `kFinDeArchivo` past `socio`'s records.
+  Estado leer_de(const LlaveCuentaSocio& socio, Operacion lectura);
   /// What follows the member in the key of each of `socio`'s records in the file in hand. None if
   /// a read failed, which has been shown.
   std::optional<std::set<std::string>> restos_de_llave(const LlaveCuentaSocio& socio);
