@@ -42,6 +42,7 @@ std::optional<Ruta> Ruta::de(std::string_view texto) {
   texto = sin_blancos_finales(texto);
   if (texto.size() > kLongitudMaxima) return std::nullopt;
   Ruta ruta;
+  ruta.texto_ = texto;
   if (texto.size() >= 2 && texto[1] == ':') {
     ruta.unidad_ = mayuscula(texto[0]);
     if (ruta.unidad_ < 'A' || ruta.unidad_ > 'Z') return std::nullopt;

@@ -23,6 +23,8 @@ class Ruta {
 
   /// The same text for every spelling of this path.
   std::string canonica() const;
+  /// This spelling of it, as it was given, without trailing blanks.
+  const std::string& texto() const { return texto_; }
 
   /// Where it lies on disk. Each name that exists there in any letter case is spelled as on disk.
   std::filesystem::path en_disco() const;
@@ -34,6 +36,7 @@ class Ruta {
  private:
   std::filesystem::path carpeta_en_disco() const;
 
+  std::string texto_;
   char unidad_ = 'C';
   std::vector<std::string> nombres_;
 };

@@ -86,8 +86,8 @@ Estado Estacion::retirar(const Archivo& archivo) {
 
 // Open files.
 
-Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
-  auto archivo = almacen_.buscar_archivo(ruta);
+Estado Estacion::abrir(const Ruta& ruta, Modo modo, Ficha& ficha) {
+  auto archivo = almacen_.buscar_archivo(ruta.canonica());
   if (!archivo) {
     // A caller that reopens after losing its file must find the block closed, not lost again.
     if (Apertura* anterior = apertura(ficha); anterior != nullptr && anterior->perdida) {
@@ -102,7 +102,8 @@ Estado Estacion::abrir(const std::string& ruta, Modo modo, Ficha& ficha) {
   }
   if (!estaciones_.declarar(id, std::max(uso_de(id), uso_en(modo)))) return Estado::kArchivoEnUso;
   const Ficha nueva = ++ultima_ficha_;
-  aperturas_.emplace(nueva, Apertura{.archivo = std::move(*archivo), .modo = modo});
+  aperturas_.emplace(nueva,
+                     Apertura{.archivo = std::move(*archivo), .ruta = ruta.texto(), .modo = modo});
   olvidar(std::exchange(ficha, nueva));
   return Estado::kCorrecto;
 }
@@ -111,20 +112,35 @@ Estado Estacion::cerrar(Ficha ficha) {
   Apertura* abierta = apertura(ficha);
   if (abierta == nullptr) return Estado::kNoAbierto;
   const AlSalir al_cerrar{[&] { olvidar(ficha); }};
-  // What accelerated mode has answered is stored before the file is let go, however long the
-  // other stations keep the turn.
-  Estado estado = volcar(*abierta);
-  while (estado == Estado::kBloqueado) estado = volcar(*abierta);
+  const Estado estado = guardar_lote(ficha);
   if (sin_sincronizar_.contains(abierta->archivo.id)) {
     almacen_.sincronizar();
     sin_sincronizar_.clear();
   }
-  return abierta->perdida ? Estado::kCorrecto : estado;
+  return estado;
 }
 
 Apertura* Estacion::apertura(Ficha ficha) {
   const auto hallada = aperturas_.find(ficha);
   return hallada == aperturas_.end() ? nullptr : &hallada->second;
+}
+
+std::vector<Ficha> Estacion::con_lote() const {
+  std::vector<Ficha> fichas;
+  for (const auto& [ficha, abierta] : aperturas_) {
+    if (!abierta.lote.vacio()) fichas.push_back(ficha);
+  }
+  return fichas;
+}
+
+Estado Estacion::guardar_lote(Ficha ficha) {
+  Apertura* abierta = apertura(ficha);
+  ZUN_EXIGE(abierta != nullptr);
+  // What accelerated mode has answered is stored before the file is let go, however long the
+  // other stations keep the turn.
+  Estado estado = volcar(*abierta);
+  while (estado == Estado::kBloqueado) estado = volcar(*abierta);
+  return abierta->perdida ? Estado::kCorrecto : estado;
 }
 
 void Estacion::olvidar(Ficha ficha) noexcept {

@@ -11,12 +11,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/estado.h"
 #include "plataforma/gestor/almacen.h"
 #include "plataforma/gestor/cursor.h"
 #include "plataforma/gestor/estaciones.h"
 #include "plataforma/gestor/lote.h"
+#include "plataforma/ruta.h"
 
 namespace zun::gestor {
 
@@ -29,6 +31,7 @@ enum class Espera { kHabitual, kNinguna };
 
 struct Apertura {
   Archivo archivo;
+  std::string ruta;  ///< As the caller gave it, for messages.
   Modo modo = Modo::kNormal;
   Cursor cursor;
   Lote lote;
@@ -36,7 +39,8 @@ struct Apertura {
   bool perdida = false;
 };
 
-/// Paths are canonical. Any member may throw a `Fallo`, after which `recuperar` must be called.
+/// Paths given as text are canonical. Any member may throw a `Fallo`, after which `recuperar` must
+/// be called.
 class Estacion {
  public:
   Estacion(const std::filesystem::path& raiz, std::chrono::milliseconds espera);
@@ -47,10 +51,16 @@ class Estacion {
   Estado renombrar(const std::string& ruta, const std::string& nueva);
 
   /// `ficha` is the block's content before and after; a file open there gives way to the new one.
-  Estado abrir(const std::string& ruta, Modo modo, Ficha& ficha);
-  /// Stores what waits in the file's batch first, waiting for the turn as long as it takes.
+  Estado abrir(const Ruta& ruta, Modo modo, Ficha& ficha);
+  /// Stores what waits in the file's batch first, as `guardar_lote` does.
   Estado cerrar(Ficha ficha);
   Apertura* apertura(Ficha ficha);
+
+  /// The open files whose batches hold writes that are not stored yet.
+  std::vector<Ficha> con_lote() const;
+  /// Stores what waits in an open file's batch, waiting for the turn as long as it takes. A file
+  /// that is gone has nothing left to store.
+  Estado guardar_lote(Ficha ficha);
 
   // These require a key number and a record length that the file has.
   Estado leer(Apertura& apertura, Operacion operacion, std::size_t llave, const char* valor);
@@ -60,9 +70,6 @@ class Estacion {
 
   /// Ends the snapshot that the reads outside a transaction share.
   void soltar_lectura() noexcept { almacen_.soltar_lectura(); }
-
-  /// Stores the writes that wait in the batches of files in accelerated mode.
-  Estado volcar_todo();
 
   Estado iniciar_transaccion(Espera espera);
   Estado terminar_transaccion();
@@ -87,6 +94,8 @@ class Estacion {
   bool puede_agrupar(const Apertura& apertura) const;
   Estado preparar_lote(Apertura& apertura);
   Estado volcar(Apertura& apertura);
+  /// Stores every batch, and stops at the first that cannot be stored.
+  Estado volcar_todo();
   Uso uso_de(std::int64_t archivo) const;
   void olvidar(Ficha ficha) noexcept;
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "plataforma/ajustes.h"
+#include "plataforma/caracteres.h"
 #include "plataforma/gestor/estacion.h"
 #include "plataforma/gestor/fallo.h"
 #include "plataforma/llamadas.h"
@@ -60,18 +61,19 @@ Estado en_la_estacion(const Tarea& tarea) {
   }
 }
 
-/// A normal end of the process, closed files or not, stores what accelerated mode has answered.
+/// A normal end of the process, closed files or not, stores what accelerated mode has answered:
+/// every batch, each as its close would. It names each file whose writes it cannot store.
 void terminar_la_estacion() noexcept {
-  if (!sesion().estacion || sesion().proceso != getpid()) return;
-  en_la_estacion([](Estacion& estacion) {
-    const Estado estado = estacion.volcar_todo();
-    if (!correcto(estado)) {
-      throw Fallo(unir("the last writes of a file in accelerated mode are lost, with status ",
-                       std::to_string(numero_de(estado))),
-                  estado);
-    }
-    return estado;
-  });
+  Sesion& actual = sesion();
+  if (!actual.estacion || actual.proceso != getpid()) return;
+  for (const Ficha ficha : actual.estacion->con_lote()) {
+    const std::string ruta = a_utf8(actual.estacion->apertura(ficha)->ruta);
+    const Estado estado =
+        en_la_estacion([&](Estacion& estacion) { return estacion.guardar_lote(ficha); });
+    if (correcto(estado)) continue;
+    avisar(unir("the last writes to ", ruta, " in accelerated mode are lost, with status ",
+                std::to_string(numero_de(estado))));
+  }
 }
 
 /// A file is missing only if the way to its place is clear. A broken link or a closed folder on
@@ -152,7 +154,7 @@ class Peticion {
     if (bloque_ == nullptr) return Estado::kNoAbierto;
     if (num_llave_ > 0 || num_llave_ < numero_de(Modo::kLectura)) return Estado::kLlaveInexistente;
     Ficha ficha = bloque_->valor();
-    const Estado estado = estacion.abrir(ruta->canonica(), static_cast<Modo>(num_llave_), ficha);
+    const Estado estado = estacion.abrir(*ruta, static_cast<Modo>(num_llave_), ficha);
     *bloque_ = ficha;
     return estado;
   }

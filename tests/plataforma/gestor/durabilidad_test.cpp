@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "tests/apoyo/disco_lleno.h"
@@ -105,23 +108,45 @@ TEST_F(Durabilidad, ANormalEndStoresWhatAcceleratedModeAnswered) {
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa"));
 }
 
-// What a normal end cannot store is said, not passed over.
-TEST_F(Durabilidad, ANormalEndThatCannotStoreAcceleratedWritesSaysSo) {
+// A normal end waits for the turn to store a batch, as a close does, however long it takes.
+TEST_F(Durabilidad, ANormalEndWaitsForTheTurnToStoreAcceleratedWrites) {
   ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
   OtraEstacion otra{*this, [&](const Enlace& enlace) {
                       ASSERT_EQ(iniciar(), kCorrecto);
                       enlace.avisar();
-                      enlace.esperar();
+                      std::this_thread::sleep_for(std::chrono::milliseconds{300});
                     }};
   ASSERT_TRUE(otra.esperar());
   ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
   ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
   testing::internal::CaptureStderr();
   reiniciar();
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              HasSubstr("the last writes of a file in accelerated mode are lost, with status 84"));
-  otra.avisar();
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::IsEmpty());
   EXPECT_TRUE(otra.terminar());
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+}
+
+// Every batch is tried, and each that cannot be stored is named, by its path as it was given.
+TEST_F(Durabilidad, ANormalEndNamesEachFileWhoseWritesItCannotStore) {
+  constexpr std::string_view kComoSeDio = R"(c:\prueba\.\dos.dat)";  // That is kOtraRuta.
+  ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+  Bloque dos;
+  ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+  ASSERT_EQ(dos.abrir(Modo::kAcelerado, kComoSeDio), kCorrecto);
+  ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+  ASSERT_EQ(dos.insertar("B1aa"), kCorrecto);
+  testing::internal::CaptureStderr();
+  {
+    const DiscoLleno sin_escrituras{4096};
+    reiniciar();
+  }
+  const std::string avisos = testing::internal::GetCapturedStderr();
+  for (const std::string_view ruta : {kRuta, kComoSeDio}) {
+    EXPECT_THAT(avisos, HasSubstr(unir("the last writes to ", ruta,
+                                       " in accelerated mode are lost, with status ")));
+  }
+  EXPECT_THAT(leer_ruta(kRuta), testing::IsEmpty());
+  EXPECT_THAT(leer_ruta(kOtraRuta), testing::IsEmpty());
 }
 
 // A child forked by the station that ends through exit, as one whose exec failed, is no station.
