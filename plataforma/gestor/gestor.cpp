@@ -42,18 +42,24 @@ Estado reportar(Estado estado, std::string_view causa) {
 
 void terminar_la_estacion() noexcept;
 
-/// Runs an operation on this process's station, which connects on first use, and turns a failure
-/// of storage into its status and one message.
+/// This process's station, which connects on first use.
+Estacion& conectada() {
+  auto& estacion = sesion().estacion;
+  if (!estacion) {
+    estacion = std::make_unique<Estacion>(ajustes().raiz, ajustes().espera);
+    sesion().proceso = getpid();
+    // Once for the process, whichever call connects first and however often it connects again.
+    [[maybe_unused]] static const int al_salir = std::atexit(terminar_la_estacion);
+  }
+  return *estacion;
+}
+
+/// Runs an operation on this process's station, and turns a failure of storage into its status
+/// and one message.
 template <class Tarea>
 Estado en_la_estacion(const Tarea& tarea) {
   try {
-    auto& estacion = sesion().estacion;
-    if (!estacion) {
-      estacion = std::make_unique<Estacion>(ajustes().raiz, ajustes().espera);
-      sesion().proceso = getpid();
-      [[maybe_unused]] static const int al_salir = std::atexit(terminar_la_estacion);
-    }
-    return tarea(*estacion);
+    return tarea(conectada());
   } catch (const Fallo& fallo) {
     return reportar(fallo.estado(), fallo.what());
   } catch (const std::exception& error) {

@@ -5,13 +5,18 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "COPYS/servicios.h"
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
@@ -147,6 +152,24 @@ TEST_F(Durabilidad, ANormalEndNamesEachFileWhoseWritesItCannotStore) {
   }
   EXPECT_THAT(leer_ruta(kRuta), testing::IsEmpty());
   EXPECT_THAT(leer_ruta(kOtraRuta), testing::IsEmpty());
+}
+
+// However many ways the station was reached, and however often it connected again, it ends once.
+TEST_F(Durabilidad, ANormalEndNamesAFileThatItCannotStoreOnce) {
+  const std::filesystem::path avisos = raiz_ / "avisos.txt";
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          ASSERT_TRUE(existe_archivo(kRuta));
+                          ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+                          ASSERT_NE(std::freopen(avisos.c_str(), "w", stderr), nullptr);
+                          const DiscoLleno sin_escrituras{4096};
+                          std::exit(0);
+                        }};
+  ASSERT_TRUE(estacion.terminar());
+  std::ifstream archivo{avisos};
+  const std::string texto{std::istreambuf_iterator<char>{archivo}, {}};
+  EXPECT_THAT(texto, testing::ContainsRegex("the last writes to .* are lost"));
+  EXPECT_EQ(texto.find("the last writes to"), texto.rfind("the last writes to")) << texto;
 }
 
 // A child forked by the station that ends through exit, as one whose exec failed, is no station.
