@@ -29,7 +29,7 @@ enum class Operacion {
   kAbortarTransaccion = 21,
   kDesbloquear = 27,
   kIniciarTransaccionConcurrente = 1419,
-  /// With the bias of locks that do not wait: it takes the write turn only if it is free.
+  /// With the lock bias that asks not to wait: it takes the write turn only if nobody holds it.
   kIniciarTransaccionSinEspera = 519,
 };
 

@@ -108,7 +108,12 @@ bool es_inicio(Operacion operacion) {
   return sesgo >= 0 && sesgo < 2000 && sesgo % 100 == 0 && sesgo % 1000 <= 500;
 }
 
-/// The locks that do not wait, 300 and 500, make a begin that does not wait for the turn.
+/// Nothing but the write turn is ever locked here, and a transaction holds it from its begin, so
+/// the kind of lock that a begin names can only say whether it waits for the turn. A begin waits,
+/// as a write does: the payroll's 1419 must not fail because another station is writing for a
+/// moment. No begin that the programs send carries 300 or 500, so these two can mean, changing no
+/// other begin, one that takes the turn only if nobody holds it: the parameter cache sends 519,
+/// since it must never keep a reader waiting.
 Espera espera_de_inicio(Operacion operacion) {
   const int bloqueo = sesgo_de(operacion) % 1000;
   return bloqueo == 300 || bloqueo == 500 ? Espera::kNinguna : Espera::kHabitual;
