@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "plataforma/descriptor.h"
@@ -14,6 +15,11 @@ class Cerrojo {
   /// Takes the lock, without waiting, until this object is destroyed. Answers `kArchivoEnUso` if
   /// somebody holds it. The name must be fit for a file.
   [[nodiscard]] Estado tomar(std::string_view nombre);
+
+  /// Takes the first of the locks `nombre`.1 to `nombre`.`ultimo` that nobody holds, and answers
+  /// its number. A lock whose file this user may not open is another user's, held for all that
+  /// this one can tell: it is passed over. None if there is no such lock, or one cannot be made.
+  [[nodiscard]] std::optional<int> tomar_el_primero(std::string_view nombre, int ultimo);
 
  private:
   Descriptor archivo_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include "COPYS/servicios.h"
 
@@ -11,6 +13,9 @@ namespace {
 // The common area, the function and the record come before the key areas; three fields follow them.
 constexpr std::size_t kRegistro = 2;
 constexpr std::size_t kArgumentosFijos = 6;
+
+/// The highest number of a private file: three digits, as in a file name's extension.
+constexpr int kUltimoPuesto = 999;
 
 }  // namespace
 
@@ -82,13 +87,13 @@ Estado ArchivoVecino::abrir() {
 /// that died are used again and do not pile up.
 Estado ArchivoVecino::elegir_ruta() {
   std::string nombre = unir(descripcion_.nombre, ".DAT");
-  Estado estado = descripcion_.privado ? Estado::kArchivoEnUso : Estado::kCorrecto;
-  for (int numero = 1; estado == Estado::kArchivoEnUso; ++numero) {
-    nombre = unir(descripcion_.nombre, ".", std::to_string(numero));
-    estado = puesto_.tomar(nombre);
+  if (descripcion_.privado) {
+    const std::optional<int> numero = puesto_.tomar_el_primero(descripcion_.nombre, kUltimoPuesto);
+    if (!numero) return Estado::kErrorDeDisco;
+    nombre = unir(descripcion_.nombre, ".", std::to_string(*numero));
   }
-  if (correcto(estado)) ruta_ = unir(R"(C:\SUITE\)", nombre);
-  return estado;
+  ruta_ = unir(R"(C:\SUITE\)", nombre);
+  return Estado::kCorrecto;
 }
 
 Estado ArchivoVecino::crear() {

@@ -44,6 +44,10 @@ struct Sconr776 {
   }
 };
 
+/// The highest number of a station: one of three digits replaces the extension of the catalog's
+/// names without making them longer, and no site runs that many stations at once.
+constexpr int kUltimaEstacion = 999;
+
 /// The number of this station: the lowest that no living station holds, taken when it is first
 /// needed and kept while the station lives. The operating system lets go of it when the station
 /// dies, so that the next station to start takes it up, and with it the paths of the work files
@@ -52,20 +56,16 @@ std::optional<int> numero_de_estacion() {
   struct Puesto {
     pid_t proceso = 0;
     std::filesystem::path raiz;
-    int numero = 0;
+    std::optional<int> numero;
     Cerrojo cerrojo;
   };
   static Puesto puesto;
   // A forked process shares its parent's hold, which is not a number of its own.
-  if (puesto.numero != 0 && puesto.proceso == getpid() && puesto.raiz == ajustes().raiz) {
+  if (puesto.numero && puesto.proceso == getpid() && puesto.raiz == ajustes().raiz) {
     return puesto.numero;
   }
   puesto = {.proceso = getpid(), .raiz = ajustes().raiz};
-  for (int numero = 1;; ++numero) {
-    const Estado estado = puesto.cerrojo.tomar(unir("ESTACION.", std::to_string(numero)));
-    if (correcto(estado)) return puesto.numero = numero;
-    if (estado != Estado::kArchivoEnUso) return std::nullopt;
-  }
+  return puesto.numero = puesto.cerrojo.tomar_el_primero("ESTACION", kUltimaEstacion);
 }
 
 /// Whether the catalog flags the entry as a work file. None if it cannot be read.

@@ -1,10 +1,17 @@
 // The suite's path program "Sconr995", which gives each station its own path for a work file.
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "COPYS/catalogo.h"
 #include "tests/apoyo/otra_estacion.h"
 
 namespace zun {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::IsEmpty;
 
 class Sconr995 : public Instalacion {
@@ -16,6 +23,41 @@ class Sconr995 : public Instalacion {
     Texto<44> segunda = alterna;
     llamar_y_cancelar("Sconr995", area_, Texto<8>{nombre}, primera, segunda);
     return unir(primera.recortado(), "|", segunda.recortado());
+  }
+
+  /// Runs `trabajo` as a station of a user who may not open the lock files of the first `ajenos`
+  /// numbers in a new installation in `raiz`: another user left them, closed to everyone else. Run
+  /// as root, the station is nobody's, since root opens any file.
+  void entre_cerrojos_ajenos(const fs::path& raiz, int ajenos,
+                             const std::function<void()>& trabajo) {
+    const passwd* nadie = getpwnam("nobody");
+    const bool como_root = geteuid() == 0;
+    if (como_root && nadie == nullptr) GTEST_SKIP() << "no user to be";
+    Instalacion::ajustar("ZUNDALIVERAS_RAIZ", raiz);
+    OtraEstacion estacion{
+        *this, [&](const Enlace&) {
+          const fs::path cerrojos = raiz / "cerrojos";
+          fs::create_directories(cerrojos);
+          if (como_root) {
+            ASSERT_EQ(lchown(raiz_.c_str(), nadie->pw_uid, nadie->pw_gid), 0);
+            for (const auto& entrada : fs::recursive_directory_iterator(raiz_)) {
+              ASSERT_EQ(lchown(entrada.path().c_str(), nadie->pw_uid, nadie->pw_gid), 0);
+            }
+          }
+          for (int numero = 1; numero <= ajenos; ++numero) {
+            const fs::path ruta = cerrojos / unir("ESTACION.", std::to_string(numero));
+            std::ofstream{ruta};
+            fs::permissions(
+                ruta, como_root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+          }
+          if (como_root) {
+            ASSERT_EQ(setgroups(0, nullptr), 0);
+            ASSERT_EQ(setgid(nadie->pw_gid), 0);
+            ASSERT_EQ(setuid(nadie->pw_uid), 0);
+          }
+          trabajo();
+        }};
+    EXPECT_TRUE(estacion.terminar());
   }
 };
 
@@ -36,6 +78,26 @@ TEST_F(Sconr995, ChangesNoOtherPath) {
     EXPECT_EQ(ajustar(nombre, R"(C:\ZOLM\DATOS\X.DAT)"), R"(C:\ZOLM\DATOS\X.DAT|C:\SIN.DAT)");
   }
   EXPECT_THAT(errores_, IsEmpty());
+}
+
+// A station that may not open a lock file of the installation's takes the next number, up to the
+// last one that fits the paths.
+TEST_F(Sconr995, PassesOverTheLockFilesOfAnotherUser) {
+  const std::string saldos = R"(C:\zolm\trivesca\temp\0000004209050725.Dat)";
+  const struct {
+    int ajenos;
+    std::string_view ruta;
+    std::string_view esperada;
+  } casos[] = {
+      {1, R"(C:\ZOLM\DATOS\OZUNA04.DAT)", R"(C:\ZOLM\DATOS\OZUNA04.2)"},
+      {998, saldos, R"(C:\zolm\trivesca\temp\0000004209050725.999)"},
+      {999, saldos, ""},
+  };
+  for (const auto& [ajenos, ruta, esperada] : casos) {
+    entre_cerrojos_ajenos(raiz_ / std::to_string(ajenos), ajenos, [&] {
+      EXPECT_EQ(ajustar("OZUNA05", ruta, ""), unir(esperada, "|")) << ajenos;
+    });
+  }
 }
 
 TEST_F(Sconr995, GivesNoPathRatherThanOneThatAnotherStationMayHave) {
