@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "COPYS/creacion.h"
 #include "COPYS/servicios.h"
 #include "plataforma/ajustes.h"
 #include "plataforma/cerrojo.h"
@@ -84,7 +85,8 @@ std::optional<bool> es_de_trabajo(AreaComun& area, const Texto<8>& nombre) {
 }
 
 /// The path with the station's number for the extension of its file's name, which it is given if
-/// it has none. Blank if there is no number, or if the path would not fit.
+/// it has none. Blank if there is no number, or if the path would not fit the creators with the
+/// longest number: a path fits on every station or on none, never on some of them alone.
 Texto<44> de_la_estacion(const Texto<44>& ruta, std::optional<int> numero) {
   // A path ends at its first blank.
   std::string texto(ruta.vista().substr(0, ruta.vista().find(' ')));
@@ -93,8 +95,9 @@ Texto<44> de_la_estacion(const Texto<44>& ruta, std::optional<int> numero) {
   const std::size_t nombre = texto.find_last_of(R"(\/:)") + 1;  // 0 if there is no folder
   const std::size_t punto = texto.rfind('.');
   if (punto != std::string::npos && punto >= nombre) texto.resize(punto);
-  texto += unir(".", std::to_string(*numero));
-  return texto.size() <= sizeof(Texto<44>) ? Texto<44>{texto} : Texto<44>{};
+  texto += '.';
+  if (texto.size() + std::to_string(kUltimaEstacion).size() > sizeof(RutaDeCreacion)) return {};
+  return Texto<44>{texto + std::to_string(*numero)};
 }
 
 /// Gives each station its own path for an entry that the catalog flags as a work file ("T"), so

@@ -80,6 +80,24 @@ TEST_F(Sconr995, ChangesNoOtherPath) {
   EXPECT_THAT(errores_, IsEmpty());
 }
 
+// The creators take 42 characters. A path fits on every station, whose numbers have up to three
+// digits, or on none: never on some stations and not on those with longer numbers.
+TEST_F(Sconr995, GivesAPathThatFitsOnEveryStationOrOnNone) {
+  const std::string nombre = R"(C:\)" + std::string(35, 'X');  // room for ".999" in 42
+  const std::string largo = nombre + 'X';
+  const struct {
+    std::string ruta;
+    std::string esperada;
+  } casos[] = {
+      {nombre, nombre + ".1"},        {nombre + ".DAT", nombre + ".1"},
+      {nombre + ".D", nombre + ".1"}, {largo, ""},
+      {largo + ".DAT", ""},           {largo + "XXXXX", ""},
+  };
+  for (const auto& [ruta, esperada] : casos) {
+    EXPECT_EQ(ajustar("OZUNA04", ruta, ""), unir(esperada, "|")) << ruta;
+  }
+}
+
 // A station that may not open a lock file of the installation's takes the next number, up to the
 // last one that fits the paths.
 TEST_F(Sconr995, PassesOverTheLockFilesOfAnotherUser) {
@@ -100,10 +118,7 @@ TEST_F(Sconr995, PassesOverTheLockFilesOfAnotherUser) {
   }
 }
 
-TEST_F(Sconr995, GivesNoPathRatherThanOneThatAnotherStationMayHave) {
-  // One that would not fit.
-  EXPECT_EQ(ajustar("OZUNA04", R"(C:\)" + std::string(41, 'X'), ""), "|");
-  // One that it cannot tell about.
+TEST_F(Sconr995, GivesNoPathThatItCannotTellAbout) {
   fallar("SCONA02", Operacion::kLeerIgual, Estado::kErrorDeDisco);
   EXPECT_EQ(ajustar("OZUNA02", R"(C:\ZOLM\DATOS\OZUNA02.DAT)"), "|");
 }
