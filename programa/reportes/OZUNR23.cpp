@@ -1,5 +1,6 @@
 // The movement report: groups the first agency's contribution movements of a period in a work
 // file, and has OZUNR24 print it. A selection that fails prints nothing.
+#include <optional>
 #include <string_view>
 
 #include "COPYS/socios.h"
@@ -85,16 +86,17 @@ class Ozunr23 {
       if (!parm.tipo_movimiento_filtro.entre({kTodosLosTipos, movimiento.tipo_movimiento})) {
         return true;
       }
-      return acumular_movimiento(grupo_de(movimiento, nombre_de(movimiento.cuenta), parm));
+      const auto socio = buscar_socio(movimiento.cuenta);
+      return socio && acumular_movimiento(grupo_de(movimiento, socio->nombre_socio, parm));
     };
     return recorrer_tramo(movimientos_, {}, es_del_periodo, seleccionar, kPorAgenciaYFecha,
                           SiSeCierra::kTermina);
   }
 
-  Texto<35> nombre_de(const LlaveCuenta& cuenta) {
-    return socios_
-        .consultar({.llave = cuenta.socio(), .nombre_socio = "*** CLIENTE NO REGISTRADO ***"})
-        .nombre_socio;
+  /// None if the member cannot be read, which has been shown.
+  std::optional<RegCliente> buscar_socio(const LlaveCuenta& cuenta) {
+    return socios_.buscar(
+        {.llave = cuenta.socio(), .nombre_socio = "*** CLIENTE NO REGISTRADO ***"});
   }
 
   /// Stores a movement's group, or adds to it if it is there. False, and shown, if it could not. A

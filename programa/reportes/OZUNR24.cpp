@@ -101,8 +101,9 @@ class ListadoDeMovimientos : NoCopiable {
   Archivos& archivos() { return archivos_; }
 
  private:
-  /// Takes a group in, after the breaks by currency and office and before it is added up.
-  virtual void agregar(const RegTrabajoMovimientos& grupo) = 0;
+  /// Takes a group in, after the breaks by currency and office and before it is added up. False
+  /// if a failure, which has been shown, ends the listing.
+  [[nodiscard]] virtual bool agregar(const RegTrabajoMovimientos& grupo) = 0;
   /// Makes the next group start its type afresh.
   virtual void empezar_bloque() = 0;
   virtual void total_socio() {}
@@ -119,22 +120,20 @@ class ListadoDeMovimientos : NoCopiable {
         [&](const RegTrabajoMovimientos& grupo) {
           return grupo.llave_oficina_fecha.agencia == agencia;
         },
-        [this](const RegTrabajoMovimientos& grupo) {
-          imprimir(grupo);
-          return true;
-        },
+        [this](const RegTrabajoMovimientos& grupo) { return imprimir(grupo); },
         {.llave = parm_.orden_oficina ? kPorOficinaTipo : sin_orden_oficina});
   }
 
-  void imprimir(const RegTrabajoMovimientos& grupo) {
+  bool imprimir(const RegTrabajoMovimientos& grupo) {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
     if (moneda_ != llave.moneda) cambiar_de_moneda(llave);
     if (parm_.por_oficina && oficina_.codigo != llave.oficina) cambiar_de_oficina(llave);
-    agregar(grupo);
+    if (!agregar(grupo)) return false;
     for (Total* total : {&total_tipo_, &total_moneda_}) {
       ++total->grupos;
       total->importe += importe_de(grupo);
     }
+    return true;
   }
 
   /// A currency starts at office "000", which has no name.
@@ -200,7 +199,7 @@ class Detalle final : public ListadoDeMovimientos {
     Importe importe;
   };
 
-  void agregar(const RegTrabajoMovimientos& grupo) override {
+  bool agregar(const RegTrabajoMovimientos& grupo) override {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
     if (fecha_ != llave.fecha) {
       total_tipo();
@@ -214,11 +213,15 @@ class Detalle final : public ListadoDeMovimientos {
       nombre_tipo_ = nombre_tipo_movimiento(llave.tipo);
       espaciar(Control::kDoble);
     }
-    if (parm().total_por_socio) return sumar_al_socio(grupo);
-    escribir_detalle(
-        linea_de({llave.socio, leer_socio({llave.agencia, llave.socio}), importe_de(grupo)})
-            .en(73, editar_codigo("ZZZZZZ", grupo.num_documento))
-            .en(95, editar_fecha(grupo.fecha_movimiento, "ZZ/ZZ/ZZZZ")));
+    if (parm().total_por_socio) {
+      sumar_al_socio(grupo);
+      return true;
+    }
+    if (!leer_socio({llave.agencia, llave.socio})) return false;
+    escribir_detalle(linea_de({llave.socio, socio_->nombre_socio, importe_de(grupo)})
+                         .en(73, editar_codigo("ZZZZZZ", grupo.num_documento))
+                         .en(95, editar_fecha(grupo.fecha_movimiento, "ZZ/ZZ/ZZZZ")));
+    return true;
   }
 
   void empezar_bloque() override { tipo_.reset(); }
@@ -234,11 +237,12 @@ class Detalle final : public ListadoDeMovimientos {
     if (!total.importe.es_cero()) escribir_detalle(linea_de(total));
   }
 
-  Texto<35> leer_socio(const LlaveCuentaSocio& socio) {
+  /// False if the member cannot be read, which has been shown.
+  bool leer_socio(const LlaveCuentaSocio& socio) {
     if (!socio_ || socio_->llave != socio) {
-      socio_ = archivos().socios.consultar({.llave = socio, .nombre_socio = socio.socio});
+      socio_ = archivos().socios.buscar({.llave = socio, .nombre_socio = socio.socio});
     }
-    return socio_->nombre_socio;
+    return socio_.has_value();
   }
 
   static Linea linea_de(const TotalSocio& cifras) {
@@ -289,16 +293,17 @@ class Resumen final : public ListadoDeMovimientos {
       : ListadoDeMovimientos(parm, archivos, membrete_con(std::nullopt)) {}
 
  private:
-  void agregar(const RegTrabajoMovimientos& grupo) override {
+  bool agregar(const RegTrabajoMovimientos& grupo) override {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
     const bool otra_fecha = fecha_ != llave.fecha;
-    if (!otra_fecha && tipo_ == llave.tipo) return;
+    if (!otra_fecha && tipo_ == llave.tipo) return true;
     total_tipo();
     if (otra_fecha) columna_fecha_ = editar_fecha(llave.fecha);
     fecha_ = llave.fecha;
     tipo_ = llave.tipo;
     nombre_tipo_ = nombre_tipo_movimiento(llave.tipo);
     espaciar(otra_fecha ? Control::kDoble : Control::kSimple);
+    return true;
   }
 
   void empezar_bloque() override { tipo_.reset(); }

@@ -96,8 +96,8 @@ class Ozunt03a {
         },
         [&](const RegCuentaZundaliver& cuenta) {
           if (cuenta.saldo_cuenta.es_cero()) return true;
-          const RegCliente socio = socios_.consultar({.llave = cuenta.llave.socio()});
-          return trabajo_.agregar(clasificar(cuenta, socio, corte));
+          const auto socio = socios_.buscar({.llave = cuenta.llave.socio()});
+          return socio && trabajo_.agregar(clasificar(cuenta, *socio, corte));
         });
   }
 

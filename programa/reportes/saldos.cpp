@@ -66,8 +66,7 @@ bool ReporteDeSaldos<Bloque>::pasar_a_agencia(const Texto<4>& agencia) {
 template <class Bloque>
 bool ReporteDeSaldos<Bloque>::pasar_a_socio(const LlaveCuentaSocio& socio) {
   if (socio_ && socio_->llave == socio) return true;
-  socio_ = consultar(
-      tablas_.socios,
+  socio_ = tablas_.socios.buscar(
       {.llave = socio, .nombre_socio = "****   CLIENTE NO REGISTRADO    ***", .grupo = 1});
   return socio_.has_value();
 }

@@ -25,7 +25,8 @@ struct PerfilSaldos {
   std::string_view formato_saldo;
   /// The heading line that names the block of a record, but for its member group.
   Linea (*rotular)(const RegTrabajoSaldos<Bloque>&);
-  /// A table that cannot be read ends the run. Otherwise it counts as lacking the entry.
+  /// A table that cannot be read ends the run. Otherwise it counts as lacking the entry; a member
+  /// that cannot be read ends it always.
   bool exige_tablas = false;
 };
 

@@ -164,12 +164,5 @@ TEST_F(Ozunr10, AFailureLeavesNoListingThatLooksComplete) {
   EXPECT_EQ(trabajos().back().lineas.valor(), 10);
 }
 
-TEST_F(Ozunr10, GoesOnWithoutAMemberThatCannotBeRead) {
-  cuenta(1, 1'00);
-  fallar("OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco);
-  listar();
-  EXPECT_THAT(cuerpo(), ElementsAre("99", HasSubstr("NO REGISTRADO"), HasSubstr("TOTAL")));
-}
-
 }  // namespace
 }  // namespace zun

@@ -1,6 +1,8 @@
 // A listing that is cut short says why, once, and leaves the cancellation flag to the programs
 // that refuse an operation.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "COPYS/prevision.h"
 #include "COPYS/zundaliver.h"
@@ -16,6 +18,10 @@ class Cancelacion : public Padron {
            RegCuentaZundaliver{.llave = {"0001", "00000001", "000"}, .saldo_cuenta = empacar(1)});
     cargar("OPREA02", RegCuentaPrevision{.llave = {"0001", "00000001", 2026, "000"},
                                          .fecha_ultimo_movimiento = "20261231"});
+    cargar("OZUNA03", RegMovimientoZundaliver{.cuenta = {"0001", "00000001", "000"},
+                                              .fecha_movimiento = "20260203",
+                                              .tipo_movimiento = 1,
+                                              .importe_movimiento = empacar(1)});
   }
 
   /// Gives the cancellation flag that the report leaves.
@@ -25,6 +31,10 @@ class Cancelacion : public Padron {
       llamar(programa, area_, Texto<1>{"X"}, Texto<1>{}, Texto<1>{"A"}, Digitos<4>{});
     } else if (programa == "OZUNT03A") {
       llamar(programa, area_, Texto<1>{"X"}, Texto<1>{}, Texto<8>{});
+    } else if (programa == "OZUNR23") {
+      const Texto<1> no{"N"};
+      llamar(programa, area_, Fecha{"20260201"}, Fecha{"20260228"}, no, no, Digitos<2>{99},
+             Texto<1>{}, no, no, no);
     } else {
       llamar(programa, area_, Texto<1>{"X"}, Texto<1>{});
     }
@@ -83,6 +93,43 @@ TEST_F(Cancelacion, AListingCutShortIsShownOnceAndLeavesTheFlagAlone) {
     caso.averia();
     EXPECT_EQ(listar(caso.programa, "0"), "0");
     EXPECT_THAT(errores_, testing::ElementsAre(caso.error));
+  }
+}
+
+TEST_F(Cancelacion, AMemberThatCannotBeReadIsNotAMissingOne) {
+  cargar_cuentas();
+  const struct {
+    const char* programa;
+    int tras;  ///< Member reads that go well first: OZUNR23 reads the member once, OZUNR24 again.
+  } listados[] = {{"OZUNR10", 0}, {"OPRER10", 0}, {"OZUNT03A", 0}, {"OZUNR23", 0}, {"OZUNR23", 1}};
+  // Shown by the members' program itself, passed on by it, and two ways of a member not being
+  // there, which are listed with what stands for them.
+  const struct {
+    bool en_el_disco;
+    Estado estado;
+    std::vector<std::string> errores;
+  } casos[] = {{true, Estado::kErrorDeDisco, {"OCLIA01 5 2"}},
+               {false, Estado::kBloqueado, {"OCLIA01 5 84"}},
+               {false, Estado::kNoEncontrado, {}},
+               {false, Estado::kNoAbierto, {}}};
+  for (const auto& [programa, tras] : listados) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(testing::Message() << programa << " " << tras << " " << caso.estado);
+      reiniciar();
+      errores_.clear();
+      if (caso.en_el_disco) {
+        fallar_btrv("OCLIA01", Operacion::kLeerIgual, caso.estado, tras);
+      } else {
+        fallar("OCLIA01", Operacion::kLeerIgual, caso.estado, tras);
+      }
+      const std::size_t antes = trabajos().size();
+      EXPECT_EQ(listar(programa, "0"), "0");
+      const auto lineas = trabajos().size() == antes ? std::vector<std::string>{} : listado();
+      EXPECT_THAT(errores_, testing::ElementsAreArray(caso.errores));
+      // A listing that is cut short lacks the totals of its last block.
+      EXPECT_EQ(testing::Value(lineas, testing::Contains(testing::HasSubstr("TOTAL"))),
+                caso.errores.empty());
+    }
   }
 }
 
