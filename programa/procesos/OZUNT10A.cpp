@@ -27,9 +27,9 @@ class PlanillaPorCodigo {
     RegCodigoSocio registrado;
     codigos_.area_llave<kPorCodigo - 1>() = unir(area.cod_agencia, codigo);
     const Estado estado = codigos_.leer(registrado, {.llave = kPorCodigo});
-    if (!correcto(estado)) return revisar_busqueda(area, "OCLIA61", estado);
+    if (!correcto(estado)) return revisar_busqueda(codigos_, estado);
     socio.llave = registrado.socio;
-    return revisar_busqueda(area, "OCLIA01", socios_.leer(socio));
+    return revisar_busqueda(socios_, socios_.leer(socio));
   }
 
  private:

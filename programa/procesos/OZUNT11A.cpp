@@ -32,7 +32,7 @@ class PlanillaPorDocumento {
       socio.segundo_documento = documento;
       estado = socios_.leer(socio, {.llave = kSocioPorSegundoDocumento});
     }
-    return revisar_busqueda(marco_.area(), "OCLIA01", estado);
+    return revisar_busqueda(socios_, estado);
   }
 
  private:

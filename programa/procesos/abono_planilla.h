@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "COPYS/diario.h"
@@ -22,9 +23,11 @@
 
 namespace zun {
 
-/// Passes on the status of a member look-up, and shows one that will stop the run.
-inline Estado revisar_busqueda(AreaComun& area, std::string_view archivo, Estado estado) {
-  if (!no_hallado(estado)) correcto_o_avisado(area, archivo, Operacion::kLeerIgual, estado);
+/// Passes on the status of a member look-up in `archivo`, and shows one that will stop the run,
+/// unless its program has.
+template <Plano Registro, std::size_t... Areas>
+Estado revisar_busqueda(const Archivo<Registro, Areas...>& archivo, Estado estado) {
+  if (!no_hallado(estado)) archivo.correcto_o_avisado(Operacion::kLeerIgual, estado);
   return estado;
 }
 

@@ -352,8 +352,13 @@ TEST_F(Planilla, AFailureBeforeTheCreditsIsShownAndStopsTheRun) {
     std::filesystem::create_symlink("/proc/self/mem", lugar);
   };
   const std::vector<Caso> casos{
-      {[] { fallar("OCLIA61", Operacion::kLeerIgual, Estado::kErrorDeDisco, 2); }, "OCLIA61 5 2"},
-      {[] { fallar("OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco, 1); }, "OCLIA01 5 2"},
+      // Shown by the members' programs themselves, and passed on by them.
+      {[] { fallar_btrv("OCLIA61", Operacion::kLeerIgual, Estado::kErrorDeDisco, 2); },
+       "OCLIA61 5 2"},
+      {[] { fallar_btrv("OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco, 1); },
+       "OCLIA01 5 2"},
+      {[] { fallar("OCLIA61", Operacion::kLeerIgual, Estado::kBloqueado, 2); }, "OCLIA61 5 84"},
+      {[] { fallar("OCLIA01", Operacion::kLeerIgual, Estado::kBloqueado, 1); }, "OCLIA01 5 84"},
       {[] { fallar_abonos(Operacion::kAbrir); }, "ABONOS 0 18"},
       {[] { fallar_abonos(Operacion::kInsertar); }, "ABONOS 2 18"},
       {[this] { vigilar_transac(1419, 84); }, "TRANSAC 1419 84", {1419, 20}},
