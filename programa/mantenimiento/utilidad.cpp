@@ -163,17 +163,27 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
   if (destino_ != socio) recorrer_catalogo(socio);
 }
 
+/// The check of the account file is made again in each record's transaction, which holds the
+/// installation's one write turn: no other station can open an account between it and the insert
+/// that it protects, and an account that one opens between two records is seen by the next one.
 bool Traslado::tratar_registros() {
-  if (en_curso_->nombre == perfil_.modulo.cuentas && !no_pisa_cuentas()) return false;
-  cambiar_uno_a_uno([this](const Transaccion& transaccion) { return mover(transaccion); });
-  return true;
+  const bool en_cuentas = en_curso_->nombre == perfil_.modulo.cuentas;
+  bool pisa = false;
+  cambiar_uno_a_uno([&](const Transaccion& transaccion) {
+    if (!en_cuentas) return mover(transaccion);
+    pisa = !no_pisa_cuentas();
+    return !pisa && leer_primero() && mover(transaccion);
+  });
+  return !pisa;
 }
 
 /// An account that the new number already holds under the key of one that would move there would
 /// make two records of one key, with the money of one out of reach. The account file comes first,
-/// so a refusal here is before any write; it is shown as the insert that it spares. An account of
-/// the new number under another key is no obstacle: it may be one that a move cut short has
-/// already taken there, and the move that gathers the rest must not be refused.
+/// so a refusal at its first record is before any write; a refusal at a later one leaves what moved
+/// before it moved. It is shown as the insert that it spares. An account of the new number under
+/// another key is no obstacle: it may be one that a move cut short has already taken there, and the
+/// move that gathers the rest must not be refused. The check reads the file, so the record to move
+/// is read again after it.
 bool Traslado::no_pisa_cuentas() {
   const auto propias = restos_de_llave(socio_);
   if (!propias) return false;

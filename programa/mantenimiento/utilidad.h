@@ -89,9 +89,10 @@ class Eliminacion final : public Utilidad {
   bool tratar_registros() override;
 };
 
-/// Gives a member's records a new member number. A number that holds an account is refused before
-/// anything moves; otherwise the records join any others that the number has, where the file's key
-/// allows it.
+/// Gives a member's records a new member number. A number that holds an account under the key of
+/// one of the member's is refused before anything moves, and a move during which another station
+/// opens such an account stops where it is; otherwise the records join any others that the number
+/// has, where the file's key allows it.
 class Traslado final : public Utilidad {
  public:
   using Utilidad::Utilidad;

@@ -242,6 +242,58 @@ TEST_F(Utilidades, MoveNothingOntoAnAccountOfTheSameKey) {
   }
 }
 
+// Another station opens an account just before the move's transaction of one of the member's
+// accounts begins: under the new number with the key of one that is still to move, or under the old
+// number with a key that the new number holds (a posting on the member who moves). The move stops
+// there, and no key holds two accounts.
+TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
+  const struct {
+    const char *programa, *cuentas, *movimientos;
+    std::string_view nuevo_antes;  ///< Accounts of the new number before the move.
+    int transaccion;               ///< The one before whose begin the account is opened.
+    std::string_view socio;
+    char abierta;
+    std::string_view quedan_en_socio, quedan_en_nuevo;
+  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", "", 1, kNuevo, '0', "01", "0"},
+               {"OZUNR25", "OZUNA02", "OZUNA03", "", 2, kNuevo, '1', "1", "01"},
+               {"OZUNR25", "OZUNA02", "OZUNA03", "", 2, kSocio, '0', "01", "0"},
+               {"OZUNR25", "OZUNA02", "OZUNA03", "2", 2, kSocio, '2', "12", "02"},
+               {"OPRER31", "OPREA02", "OPREA03", "", 1, kNuevo, '0', "01", "0"},
+               {"OPRER31", "OPREA02", "OPREA03", "", 2, kNuevo, '1', "1", "01"},
+               {"OPRER31", "OPREA02", "OPREA03", "", 2, kSocio, '0', "01", "0"},
+               {"OPRER31", "OPREA02", "OPREA03", "2", 2, kSocio, '2', "12", "02"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.socio, " ",
+                      std::string(1, caso.abierta)));
+    reiniciar();
+    Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kSocio, caso.cuentas, '1')};
+    for (const char c : caso.nuevo_antes) cuentas.push_back(de(kNuevo, caso.cuentas, c));
+    crear(caso.cuentas, cuentas);
+    crear_con(caso.movimientos, "0");
+    OtraEstacion cajero{*this, [&](const Enlace& enlace) {
+                          enlace.esperar();
+                          llenar(caso.cuentas, {de(caso.socio, caso.cuentas, caso.abierta)});
+                        }};
+    espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
+      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
+      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) ||
+          ++comienzos != caso.transaccion) {
+        return;
+      }
+      cajero.avisar();
+      EXPECT_TRUE(cajero.terminar());
+    });
+
+    EXPECT_FALSE(ejecutar(caso.programa));
+    EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
+    Registros esperadas;
+    for (const char c : caso.quedan_en_socio) esperadas.push_back(de(kSocio, caso.cuentas, c));
+    for (const char c : caso.quedan_en_nuevo) esperadas.push_back(de(kNuevo, caso.cuentas, c));
+    EXPECT_EQ(registros(caso.cuentas), esperadas);
+    EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
+  }
+}
+
 TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
   crear_con("OZUNA02", "0");
   crear("OZUNA03", {de(kSocio, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')});
