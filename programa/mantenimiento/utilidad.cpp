@@ -72,7 +72,7 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
   if (apertura == Estado::kArchivoInexistente) return true;
   if (!correcto_o_fallado(Operacion::kAbrir, apertura)) return false;
   const AlSalir al_terminar{[this] { correcto_o_fallado(Operacion::kCerrar, archivo_.cerrar()); }};
-  return tratar_registros();
+  return tratar_registros(entrada);
 }
 
 // The file in hand.
@@ -141,7 +141,7 @@ void Eliminacion::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUs
   recorrer_catalogo(socio);
 }
 
-bool Eliminacion::tratar_registros() {
+bool Eliminacion::tratar_registros(const RegCatalogoArchivos& /*entrada*/) {
   const int permitidos = en_curso_->nombre == perfil_.reintenta_en ? kMaximoDeReintentos : 0;
   int reintentos = 0;
   cambiar_uno_a_uno([&](const Transaccion&) {
@@ -160,21 +160,43 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
   const auto ejecucion = iniciar(area);
   if (codigo_socio_nuevo.en_blanco()) return area.marcar_cancelacion();
   destino_ = {socio.agencia, codigo_socio_nuevo};
-  if (destino_ != socio) recorrer_catalogo(socio);
+  if (destino_ == socio) return;
+  const AlSalir al_terminar{[this] { cerrar_cuentas(); }};
+  do {
+    cerrar_cuentas();
+    recorrer_catalogo(socio);
+  } while (!area.cancelado() && queda_cuenta());
+}
+
+/// A record of another file that moved while its account stayed under the old number would be
+/// parted from it. Each record's transaction first looks whether the account file shows an account
+/// of the old number, one that another station opened after the file's pass: the walk then ends
+/// there, and the next one takes that account along, and its records after it.
+bool Traslado::tratar_registros(const RegCatalogoArchivos& entrada) {
+  if (en_curso_->nombre == perfil_.modulo.cuentas) return tratar_cuentas(entrada);
+  bool queda = false;
+  cambiar_uno_a_uno([&](const Transaccion& transaccion) {
+    queda = queda_cuenta();
+    return !queda && mover(transaccion);
+  });
+  return !queda;
 }
 
 /// The check of the account file is made again in each record's transaction, which holds the
 /// installation's one write turn: no other station can open an account between it and the insert
 /// that it protects, and an account that one opens between two records is seen by the next one.
-bool Traslado::tratar_registros() {
-  const bool en_cuentas = en_curso_->nombre == perfil_.modulo.cuentas;
+bool Traslado::tratar_cuentas(const RegCatalogoArchivos& entrada) {
   bool pisa = false;
   cambiar_uno_a_uno([&](const Transaccion& transaccion) {
-    if (!en_cuentas) return mover(transaccion);
     pisa = !no_pisa_cuentas();
     return !pisa && leer_primero() && mover(transaccion);
   });
-  return !pisa;
+  if (pisa) return false;
+  archivo_cuentas_ = en_curso_;
+  cuenta_.assign(en_curso_->longitud_registro, ' ');
+  return correcto_o_fallado(
+      Operacion::kAbrir,
+      cuentas_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, cuenta_));
 }
 
 /// An account that the new number already holds under the key of one that would move there would
@@ -192,6 +214,21 @@ bool Traslado::no_pisa_cuentas() {
   const bool pisa = std::ranges::any_of(
       *propias, [&](const std::string& resto) { return ajenas->contains(resto); });
   return !pisa || correcto_o_fallado(Operacion::kInsertar, Estado::kDuplicado);
+}
+
+bool Traslado::queda_cuenta() {
+  if (!cuentas_.abierto()) return false;
+  std::ranges::copy(unir(bytes_de(socio_), archivo_cuentas_->resto_llave_baja), cuenta_.begin());
+  const Estado estado = cuentas_.operar(Operacion::kLeerMayorOIgual);
+  if (correcto(estado)) return cuenta_.starts_with(bytes_de(socio_));
+  if (fin_de_datos(estado)) return false;
+  fallar(perfil_.modulo.cuentas, Operacion::kLeerMayorOIgual, estado);
+  return true;
+}
+
+void Traslado::cerrar_cuentas() {
+  const Estado estado = cuentas_.cerrar();
+  if (!correcto(estado)) fallar(perfil_.modulo.cuentas, Operacion::kCerrar, estado);
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {

@@ -39,9 +39,9 @@ class Utilidad : NoCopiable {
   Marco::Ejecucion iniciar(AreaComun& area);
   void recorrer_catalogo(const LlaveCuentaSocio& socio);
 
-  /// Works through the member's records in the file in hand, which is open. False if the run
-  /// must end.
-  virtual bool tratar_registros() = 0;
+  /// Works through the member's records in the file in hand, which is open at the path of
+  /// `entrada`. False if the run must end.
+  virtual bool tratar_registros(const RegCatalogoArchivos& entrada) = 0;
 
   /// Reads the first record of `socio` that its low key reaches: `kFinDeArchivo` if it has none
   /// there. Shows nothing.
@@ -61,6 +61,8 @@ class Utilidad : NoCopiable {
   /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure under
   /// the file in hand, marks the run as cancelled, and answers false.
   bool correcto_o_fallado(Operacion operacion, Estado estado);
+  /// Shows the failure under `nombre`, and marks the run as cancelled.
+  void fallar(std::string_view nombre, Operacion operacion, Estado estado);
 
   const PerfilUtilidad& perfil_;
   Marco marco_{perfil_.programa};
@@ -72,7 +74,6 @@ class Utilidad : NoCopiable {
   bool se_omite(const RegCatalogoArchivos& entrada) const;
   bool tratar_entrada(const RegCatalogoArchivos& entrada);
   bool tratar_archivo(const RegCatalogoArchivos& entrada);
-  void fallar(std::string_view nombre, Operacion operacion, Estado estado);
 
   Diario diario_{marco_, perfil_.programa};
   Archivo<RegCatalogoArchivos> catalogo_{marco_, "SCONA02", Modo::kLectura};
@@ -86,24 +87,35 @@ class Eliminacion final : public Utilidad {
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUso);
 
  private:
-  bool tratar_registros() override;
+  bool tratar_registros(const RegCatalogoArchivos& entrada) override;
 };
 
 /// Gives a member's records a new member number. A number that holds an account under the key of
 /// one of the member's is refused before anything moves, and a move during which another station
 /// opens such an account stops where it is; otherwise the records join any others that the number
-/// has, where the file's key allows it.
+/// has, where the file's key allows it. A record of another file moves only while the old number
+/// holds no account, so that no record is parted from its account: an account that another station
+/// opens under the old number during the move is taken along, with a further walk of the catalog.
 class Traslado final : public Utilidad {
  public:
   using Utilidad::Utilidad;
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, const Texto<8>& codigo_socio_nuevo);
 
  private:
-  bool tratar_registros() override;
+  bool tratar_registros(const RegCatalogoArchivos& entrada) override;
+  bool tratar_cuentas(const RegCatalogoArchivos& entrada);
   bool no_pisa_cuentas();
+  /// Whether the account file, once its pass is over, shows an account of the old number. Also
+  /// true if the read failed, which has been shown.
+  bool queda_cuenta();
+  void cerrar_cuentas();
   bool mover(const Transaccion& transaccion);
 
   LlaveCuentaSocio destino_;
+  /// The account file, open on a block of its own from the end of its pass to the end of the walk.
+  ArchivoDirecto cuentas_;
+  const ArchivoDeSocios* archivo_cuentas_ = nullptr;
+  std::string cuenta_;
 };
 
 }  // namespace zun

@@ -294,6 +294,63 @@ TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
   }
 }
 
+// A posting on the member who moves opens an account under the old number once the account file is
+// done: just before the first movement's transaction (with a movement of its own), or before the
+// movement file's last look (the account alone). The move takes that account and its movements too,
+// or stops with none of them moved if the new number holds its key.
+TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccountFile) {
+  const struct {
+    const char *programa, *cuentas, *movimientos;
+    std::string_view nuevo_antes;
+    int transaccion;
+    bool con_movimiento, mueve;
+    std::string_view cuentas_en_socio, cuentas_en_nuevo, movimientos_en_socio, movimientos_en_nuevo;
+  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", "", 4, true, true, "", "012", "", "02"},
+               {"OZUNR25", "OZUNA02", "OZUNA03", "", 5, false, true, "", "012", "", "0"},
+               {"OZUNR25", "OZUNA02", "OZUNA03", "2", 4, true, false, "2", "012", "02", ""},
+               {"OPRER31", "OPREA02", "OPREA03", "", 4, true, true, "", "012", "", "02"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.nuevo_antes));
+    reiniciar();
+    Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kSocio, caso.cuentas, '1')};
+    for (const char c : caso.nuevo_antes) cuentas.push_back(de(kNuevo, caso.cuentas, c));
+    crear(caso.cuentas, cuentas);
+    crear_con(caso.movimientos, "0");
+    OtraEstacion cajero{*this, [&](const Enlace& enlace) {
+                          enlace.esperar();
+                          Btrv{}.transaccion(Operacion::kIniciarTransaccion);
+                          llenar(caso.cuentas, {de(kSocio, caso.cuentas, '2')});
+                          if (caso.con_movimiento) {
+                            llenar(caso.movimientos, {de(kSocio, caso.movimientos, '2')});
+                          }
+                          Btrv{}.transaccion(Operacion::kTerminarTransaccion);
+                        }};
+    espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
+      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
+      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) ||
+          ++comienzos != caso.transaccion) {
+        return;
+      }
+      cajero.avisar();
+      EXPECT_TRUE(cajero.terminar());
+    });
+
+    EXPECT_EQ(ejecutar(caso.programa), caso.mueve);
+    EXPECT_EQ(errores_, caso.mueve ? Registros{} : Registros{unir(caso.cuentas, " 2 5")});
+    const auto de_ambos = [](std::string_view archivo, std::string_view en_socio,
+                             std::string_view en_nuevo) {
+      Registros esperados;
+      for (const char c : en_socio) esperados.push_back(de(kSocio, archivo, c));
+      for (const char c : en_nuevo) esperados.push_back(de(kNuevo, archivo, c));
+      return esperados;
+    };
+    EXPECT_EQ(registros(caso.cuentas),
+              de_ambos(caso.cuentas, caso.cuentas_en_socio, caso.cuentas_en_nuevo));
+    EXPECT_EQ(registros(caso.movimientos),
+              de_ambos(caso.movimientos, caso.movimientos_en_socio, caso.movimientos_en_nuevo));
+  }
+}
+
 TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
   crear_con("OZUNA02", "0");
   crear("OZUNA03", {de(kSocio, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')});
