@@ -25,6 +25,15 @@ std::string de(std::string_view socio, std::string_view archivo, char relleno) {
   return std::string(socio).append(kLongitudes.at(archivo) - socio.size(), relleno);
 }
 
+/// Records of a file, one for each character: first the member's, then the new number's.
+std::vector<std::string> de_ambos(std::string_view archivo, std::string_view en_socio,
+                                  std::string_view en_nuevo) {
+  std::vector<std::string> registros;
+  for (const char c : en_socio) registros.push_back(de(kSocio, archivo, c));
+  for (const char c : en_nuevo) registros.push_back(de(kNuevo, archivo, c));
+  return registros;
+}
+
 class Utilidades : public Mantenimiento {
  protected:
   Utilidades() { activar_diario(); }
@@ -266,9 +275,7 @@ TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
     SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.socio, " ",
                       std::string(1, caso.abierta)));
     reiniciar();
-    Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kSocio, caso.cuentas, '1')};
-    for (const char c : caso.nuevo_antes) cuentas.push_back(de(kNuevo, caso.cuentas, c));
-    crear(caso.cuentas, cuentas);
+    crear(caso.cuentas, de_ambos(caso.cuentas, "01", caso.nuevo_antes));
     crear_con(caso.movimientos, "0");
     OtraEstacion cajero{*this, [&](const Enlace& enlace) {
                           enlace.esperar();
@@ -286,10 +293,8 @@ TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
 
     EXPECT_FALSE(ejecutar(caso.programa));
     EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
-    Registros esperadas;
-    for (const char c : caso.quedan_en_socio) esperadas.push_back(de(kSocio, caso.cuentas, c));
-    for (const char c : caso.quedan_en_nuevo) esperadas.push_back(de(kNuevo, caso.cuentas, c));
-    EXPECT_EQ(registros(caso.cuentas), esperadas);
+    EXPECT_EQ(registros(caso.cuentas),
+              de_ambos(caso.cuentas, caso.quedan_en_socio, caso.quedan_en_nuevo));
     EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
   }
 }
@@ -312,9 +317,7 @@ TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccou
   for (const auto& caso : casos) {
     SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.nuevo_antes));
     reiniciar();
-    Registros cuentas{de(kSocio, caso.cuentas, '0'), de(kSocio, caso.cuentas, '1')};
-    for (const char c : caso.nuevo_antes) cuentas.push_back(de(kNuevo, caso.cuentas, c));
-    crear(caso.cuentas, cuentas);
+    crear(caso.cuentas, de_ambos(caso.cuentas, "01", caso.nuevo_antes));
     crear_con(caso.movimientos, "0");
     OtraEstacion cajero{*this, [&](const Enlace& enlace) {
                           enlace.esperar();
@@ -337,13 +340,6 @@ TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccou
 
     EXPECT_EQ(ejecutar(caso.programa), caso.mueve);
     EXPECT_EQ(errores_, caso.mueve ? Registros{} : Registros{unir(caso.cuentas, " 2 5")});
-    const auto de_ambos = [](std::string_view archivo, std::string_view en_socio,
-                             std::string_view en_nuevo) {
-      Registros esperados;
-      for (const char c : en_socio) esperados.push_back(de(kSocio, archivo, c));
-      for (const char c : en_nuevo) esperados.push_back(de(kNuevo, archivo, c));
-      return esperados;
-    };
     EXPECT_EQ(registros(caso.cuentas),
               de_ambos(caso.cuentas, caso.cuentas_en_socio, caso.cuentas_en_nuevo));
     EXPECT_EQ(registros(caso.movimientos),
