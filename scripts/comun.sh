@@ -27,7 +27,7 @@ instalar() {
 construir() {
   local preset=$1
   shift
-  instalar g++ cmake ninja-build libsqlite3-dev
+  instalar g++ cmake ninja-build pkgconf libsqlite3-dev libxxhash-dev
   cmake --preset "$preset" --log-level=WARNING >/dev/null
   cmake --build --preset "$preset" ${1:+--target "$@"}
 }

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -22,18 +20,22 @@
 namespace zun::gestor {
 namespace {
 
-constexpr const char* kPaginaDanada = "a stored page is damaged: its checksum does not match";
+constexpr const char* kDeOtraVersion = "it is not a database of this version of the module";
+constexpr const char* kOcupadaParaConvertir =
+    "it must be converted to this version's checksums, which needs it alone, and another "
+    "connection has it open: close every other connection to it, such as a sqlite3 shell, and "
+    "start again";
 
-[[noreturn]] void fallar(int codigo) {
-  if (codigo == SQLITE_IOERR_DATA) throw Fallo(kPaginaDanada);
+[[noreturn]] void fallar(sqlite3* base, int codigo) {
+  if (codigo == SQLITE_IOERR_DATA) throw Fallo(describir_dano(base));
   const int clase = codigo & 0xFF;
   if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
   if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
   throw Fallo(sqlite3_errstr(codigo));
 }
 
-void comprobar(int codigo) {
-  if (codigo != SQLITE_OK) fallar(codigo);
+void comprobar(sqlite3* base, int codigo) {
+  if (codigo != SQLITE_OK) fallar(base, codigo);
 }
 
 using Base = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
@@ -42,80 +44,74 @@ Base abrir(const std::filesystem::path& ruta, int opciones, const char* vfs) {
   sqlite3* base = nullptr;
   const int codigo = sqlite3_open_v2(ruta.c_str(), &base, opciones | SQLITE_OPEN_NOMUTEX, vfs);
   Base abierta(base, sqlite3_close);
-  comprobar(codigo);
+  comprobar(base, codigo);
   sqlite3_extended_result_codes(base, 1);
   return abierta;
 }
 
-/// What the header of a database says of its pages. A new one has no header yet.
-enum class Formato { kNueva, kSinSumas, kOtro };
+/// What the header of a database says of its pages. The file may hold an older first page than the
+/// log, but never one of a later format, since only a conversion changes it.
+enum class Formato { kNueva, kConSumas, kConSumasAntiguas, kSinSumas, kOtra };
 
 Formato formato_de(const std::filesystem::path& ruta) {
   constexpr std::size_t kReservados = 20;
+  constexpr std::size_t kIdDeAplicacion = 68;
   constexpr std::string_view kFirma{"SQLite format 3\0", 16};
-  std::array<char, 100> cabecera{};
+  std::array<unsigned char, 100> cabecera{};
   const Descriptor archivo(ruta, O_RDONLY);
   if (!archivo) throw Fallo(std::strerror(errno));
   const ssize_t leidos = pread(archivo.numero(), cabecera.data(), cabecera.size(), 0);
   if (leidos < 0) throw Fallo(std::strerror(errno));
   if (leidos == 0) return Formato::kNueva;
-  const bool sin_sumas = leidos == static_cast<ssize_t>(cabecera.size()) &&
-                         std::string_view(cabecera.data(), kFirma.size()) == kFirma &&
-                         cabecera[kReservados] == 0;
-  return sin_sumas ? Formato::kSinSumas : Formato::kOtro;
+  if (leidos != static_cast<ssize_t>(cabecera.size()) ||
+      std::memcmp(cabecera.data(), kFirma.data(), kFirma.size()) != 0) {
+    return Formato::kOtra;  // SQLite says what it is.
+  }
+  std::uint32_t id = 0;
+  for (std::size_t i = 0; i < 4; ++i) id = id << 8 | cabecera[kIdDeAplicacion + i];
+  switch (cabecera[kReservados]) {
+    case 0:
+      return Formato::kSinSumas;
+    case kBytesDeSuma:
+      return id == kIdDeLasSumas ? Formato::kConSumas : Formato::kConSumasAntiguas;
+    default:
+      throw Fallo(kDeOtraVersion);
+  }
 }
 
-/// A path as SQLite reads it in a URI, with the VFS to use.
-std::string uri_de(const std::filesystem::path& ruta, const char* vfs) {
-  std::string uri = "file:";
-  for (const char caracter : ruta.native()) {
-    const auto letra = static_cast<unsigned char>(caracter);
-    if (std::isalnum(letra) != 0 ||
-        std::string_view("/-_.~").find(static_cast<char>(letra)) != std::string_view::npos) {
-      uri += static_cast<char>(letra);
-    } else {
-      constexpr std::string_view kCifras = "0123456789ABCDEF";
-      uri += '%';
-      uri += kCifras[letra >> 4];
-      uri += kCifras[letra & 0xF];
-    }
+/// Gives every page of a database the checksum of this version, in place and in one transaction:
+/// VACUUM writes each page again through the VFS that stamps it, and the application id then says
+/// so. A kill at any point leaves either database whole, and the next start converts again. The
+/// connection holds the database alone, so that no other can read a page while it changes sum:
+/// it waits for the others as a write does, then refuses.
+void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+               Lectura lectura) {
+  Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas(lectura));
+  sqlite3* base = vieja.get();
+  const auto ejecutar = [&](const char* sql) {
+    comprobar(base, sqlite3_exec(base, sql, nullptr, nullptr, nullptr));
+  };
+  comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
+  ejecutar("PRAGMA locking_mode = EXCLUSIVE");
+  sqlite3_stmt* id = nullptr;
+  comprobar(base, sqlite3_prepare_v2(base, "PRAGMA application_id", -1, &id, nullptr));
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> leer_id(id, sqlite3_finalize);
+  // The first read takes the database for this connection alone, and recovers its log.
+  if (const int codigo = sqlite3_step(id); codigo != SQLITE_ROW) {
+    if ((codigo & 0xFF) == SQLITE_BUSY) throw Fallo(kOcupadaParaConvertir);
+    fallar(base, codigo);
   }
-  return uri.append("?vfs=").append(vfs);
-}
-
-/// Gives every page of a database made without checksums its checksum: it is copied whole, through
-/// the VFS that stamps them, and the copy then takes its place. The caller is the only station
-/// connected, and a failure leaves the database as it was.
-void convertir(const std::filesystem::path& ruta) {
-  const std::filesystem::path copia = unir(ruta.native(), "-con-sumas");
-  std::filesystem::remove(copia);
-  {
-    // SQLite would make the copy readable by anybody; it gets the access of the database instead.
-    struct stat original {};
-    const Descriptor vacia(copia, O_WRONLY | O_CREAT | O_EXCL);
-    if (!vacia || stat(ruta.c_str(), &original) != 0 ||
-        fchmod(vacia.numero(), original.st_mode & 0770) != 0) {
-      throw Fallo(std::strerror(errno));
-    }
-  }
-  {
-    Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
-    int reservados = kBytesDeSuma;
-    comprobar(sqlite3_file_control(vieja.get(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
-    const std::string copiar = unir("VACUUM INTO '", uri_de(copia, vfs_con_sumas()), "'");
-    const int codigo = sqlite3_exec(vieja.get(), copiar.c_str(), nullptr, nullptr, nullptr);
-    if (codigo != SQLITE_OK) {
-      std::filesystem::remove(copia);
-      fallar(codigo);
-    }
-  }
-  // Closing the last connection has copied the old log into the database, and removed it.
-  const Descriptor nueva(copia, O_RDONLY);
-  if (!nueva || fsync(nueva.numero()) != 0) fallar(SQLITE_IOERR_FSYNC);
-  std::filesystem::remove(unir(ruta.native(), "-shm"));
-  std::filesystem::rename(copia, ruta);
-  const Descriptor carpeta(ruta.parent_path(), O_RDONLY | O_DIRECTORY);
-  if (!carpeta || fsync(carpeta.numero()) != 0) fallar(SQLITE_IOERR_DIR_FSYNC);
+  const auto ya = static_cast<std::uint32_t>(sqlite3_column_int64(id, 0));
+  sqlite3_reset(id);
+  int reservados = -1;
+  comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+  if (reservados == kBytesDeSuma && ya == kIdDeLasSumas) return;  // Another station did it.
+  if (reservados != 0 && reservados != kBytesDeSuma) throw Fallo(kDeOtraVersion);
+  reservados = kBytesDeSuma;
+  comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+  ejecutar("VACUUM");
+  ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
+  // Closing the last connection copies the log into the database, and removes it.
 }
 
 }  // namespace
@@ -126,14 +122,16 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
   // is closed before SQLite opens it, since a close drops the process's locks on a file.
   std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
   const Formato formato = formato_de(ruta);
-  if (formato == Formato::kSinSumas) convertir(ruta);
+  if (formato == Formato::kConSumasAntiguas) convertir(ruta, espera, Lectura::kComprobadaOAntigua);
+  if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar);
   base_ = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas());
   sqlite3* base = base_.get();
+  comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   if (formato == Formato::kNueva) {
     int reservados = kBytesDeSuma;
-    comprobar(sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+    comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+    ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
   }
-  comprobar(sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   // This takes the place of SQLite's own checkpoints.
   const auto anotar = [](void* anotadas, sqlite3*, const char*, int paginas) {
     *static_cast<int*>(anotadas) = paginas;
@@ -143,7 +141,7 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
 }
 
 void Conexion::ejecutar(const char* sql) {
-  comprobar(sqlite3_exec(base_.get(), sql, nullptr, nullptr, nullptr));
+  comprobar(base_.get(), sqlite3_exec(base_.get(), sql, nullptr, nullptr, nullptr));
 }
 
 std::int64_t Conexion::leer_entero(const char* sql) {
@@ -154,9 +152,10 @@ bool Conexion::en_transaccion() const { return sqlite3_get_autocommit(base_.get(
 
 void Conexion::sincronizar() {
   sqlite3_file* wal = nullptr;
-  comprobar(sqlite3_file_control(base_.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal));
-  if (wal == nullptr || wal->pMethods == nullptr) fallar(SQLITE_IOERR_FSYNC);
-  comprobar(wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL));
+  sqlite3* base = base_.get();
+  comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal));
+  if (wal == nullptr || wal->pMethods == nullptr) fallar(base, SQLITE_IOERR_FSYNC);
+  comprobar(base, wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL));
 }
 
 bool Conexion::fallo_una_escritura() const {
@@ -197,7 +196,7 @@ Sentencia::Fila::Fila(sqlite3_stmt* sentencia) : sentencia_(sentencia) {
   existe_ = codigo == SQLITE_ROW;
   if (existe_ || codigo == SQLITE_DONE) return;
   sqlite3_reset(sentencia);
-  fallar(codigo);
+  fallar(sqlite3_db_handle(sentencia), codigo);
 }
 
 Sentencia::Fila::~Fila() { sqlite3_reset(sentencia_); }
@@ -213,17 +212,20 @@ std::string_view Sentencia::Fila::bytes(int columna) const {
 
 Sentencia::Sentencia(Conexion& conexion, const char* sql) : sentencia_(nullptr, sqlite3_finalize) {
   sqlite3_stmt* sentencia = nullptr;
-  comprobar(sqlite3_prepare_v3(conexion.base_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &sentencia,
-                               nullptr));
+  sqlite3* base = conexion.base_.get();
+  comprobar(base,
+            sqlite3_prepare_v3(base, sql, -1, SQLITE_PREPARE_PERSISTENT, &sentencia, nullptr));
   sentencia_.reset(sentencia);
 }
 
 void Sentencia::ligar(int lugar, std::int64_t entero) {
-  comprobar(sqlite3_bind_int64(sentencia_.get(), lugar, entero));
+  comprobar(sqlite3_db_handle(sentencia_.get()),
+            sqlite3_bind_int64(sentencia_.get(), lugar, entero));
 }
 
 void Sentencia::ligar(int lugar, std::string_view bytes) {
   comprobar(
+      sqlite3_db_handle(sentencia_.get()),
       sqlite3_bind_blob64(sentencia_.get(), lugar, bytes.data(), bytes.size(), SQLITE_STATIC));
 }
 

@@ -17,8 +17,9 @@ namespace zun::gestor {
 
 class Conexion : NoCopiable {
  public:
-  /// Makes the database if it is missing. One made without checksums is first copied into one that
-  /// has them, which takes its place: the caller must be the only station connected.
+  /// Makes the database if it is missing. One whose pages carry no checksum, or the sum of the
+  /// version before, is first converted in place, holding it alone; another connection that has it
+  /// open meanwhile makes this fail.
   Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
 
   void ejecutar(const char* sql);

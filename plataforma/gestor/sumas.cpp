@@ -1,26 +1,34 @@
 #include "plataforma/gestor/sumas.h"
 
+// The same source makes the extension that the sqlite3 shell loads, which reaches SQLite through
+// the table of routines that the shell hands it.
+#ifdef ZUN_EXTENSION_DE_SQLITE
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
 #include <sqlite3.h>
+#endif
+#include <xxhash.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
-#include <utility>
+#include <string>
 #include <vector>
+
+// Newer SQLites may read part of a page where the VFS allows it; no part of a page can be checked.
+#ifndef SQLITE_IOCAP_SUBPAGE_READ
+#define SQLITE_IOCAP_SUBPAGE_READ 0x00008000
+#endif
 
 namespace zun::gestor {
 namespace {
 
-using Bytes = std::span<unsigned char>;
-
-constexpr const char* kNombre = "zundaliveras-sumas";
-
-// The log: a header, then frames of a header and a page.
-constexpr std::int64_t kCabeceraDelLog = 32;
-constexpr std::int64_t kCabeceraDelMarco = 24;
+using Bytes = std::span<const unsigned char>;
 
 std::uint32_t leer32(const unsigned char* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -31,6 +39,10 @@ void poner32(unsigned char* bytes, std::uint32_t valor) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(valor >> (24 - 8 * i));
 }
 
+bool es_tamano_de_pagina(std::int64_t tamano) {
+  return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
+}
+
 // The checksum of a page.
 
 /// What SQLite may change by itself in the header of the first page when it copies a database: the
@@ -38,14 +50,29 @@ void poner32(unsigned char* bytes, std::uint32_t valor) {
 /// pages as they are, so that it is checked as the database is.
 constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kCabeceraVariable{
     {{24, 32}, {40, 44}, {92, 100}}};
-constexpr std::size_t kLargoDeCabecera = 104;  // 100 bytes, rounded up to whole words.
+constexpr std::size_t kCabeceraDeLaBase = 100;
 
-/// Four independent lanes of multiply and xor. Each step is one-to-one in the word it takes, so a
-/// change of any one word, and therefore of any one byte, always changes the checksum.
-std::uint64_t suma_de(std::span<const unsigned char> pagina, bool primera) {
+/// The first page's header, less what SQLite changes by itself, seeds the sum of the rest.
+std::uint64_t suma_de(Bytes pagina, std::uint32_t numero) {
+  const Bytes datos = pagina.first(pagina.size() - kBytesDeSuma);
+  if (numero != 1) return XXH3_64bits_withSeed(datos.data(), datos.size(), numero);
+  std::array<unsigned char, kCabeceraDeLaBase> cabecera{};
+  std::copy_n(datos.begin(), cabecera.size(), cabecera.begin());
+  for (const auto& [desde, hasta] : kCabeceraVariable) {
+    std::fill(cabecera.begin() + static_cast<std::ptrdiff_t>(desde),
+              cabecera.begin() + static_cast<std::ptrdiff_t>(hasta), 0);
+  }
+  const XXH64_hash_t semilla = XXH3_64bits_withSeed(cabecera.data(), cabecera.size(), numero);
+  const Bytes resto = datos.subspan(cabecera.size());
+  return XXH3_64bits_withSeed(resto.data(), resto.size(), semilla);
+}
+
+/// The sum that pages carried before the application id named one: four lanes of multiply and xor,
+/// blind to the page's number. It is only ever checked, while such a database is converted.
+std::uint64_t suma_antigua(Bytes pagina, bool primera) {
   constexpr std::uint64_t kFactor = 0x9E3779B97F4A7C15;
-  std::array<unsigned char, kLargoDeCabecera> cabecera{};
-  const unsigned char* bytes = pagina.data();
+  constexpr std::size_t kLargo = 104;  // The first page's header, rounded up to whole words.
+  std::array<unsigned char, kLargo> cabecera{};
   const std::size_t palabras = (pagina.size() - kBytesDeSuma) / 8;
   std::array<std::uint64_t, 4> carriles{1, 2, 3, 4};
   const auto sumar = [&](const unsigned char* desde, std::size_t primera_palabra,
@@ -53,13 +80,12 @@ std::uint64_t suma_de(std::span<const unsigned char> pagina, bool primera) {
     for (std::size_t i = primera_palabra; i < hasta; ++i) {
       std::uint64_t palabra = 0;
       std::memcpy(&palabra, desde + 8 * (i - primera_palabra), 8);
-      std::uint64_t& carril = carriles[i % 4];
-      carril = (carril ^ palabra) * kFactor;
+      carriles[i % 4] = (carriles[i % 4] ^ palabra) * kFactor;
     }
   };
   std::size_t inicio = 0;
   if (primera) {
-    std::memcpy(cabecera.data(), bytes, cabecera.size());
+    std::copy_n(pagina.begin(), cabecera.size(), cabecera.begin());
     for (const auto& [desde, hasta] : kCabeceraVariable) {
       std::fill(cabecera.begin() + static_cast<std::ptrdiff_t>(desde),
                 cabecera.begin() + static_cast<std::ptrdiff_t>(hasta), 0);
@@ -67,16 +93,38 @@ std::uint64_t suma_de(std::span<const unsigned char> pagina, bool primera) {
     inicio = cabecera.size() / 8;
     sumar(cabecera.data(), 0, inicio);
   }
-  sumar(bytes + 8 * inicio, inicio, palabras);
+  sumar(pagina.data() + 8 * inicio, inicio, palabras);
   std::uint64_t suma = carriles[0];
   for (std::size_t i = 1; i < carriles.size(); ++i) suma = (suma ^ carriles[i]) * kFactor;
   return suma;
 }
 
+/// Low byte first.
+std::uint64_t suma_guardada(Bytes pagina) {
+  std::uint64_t guardada = 0;
+  for (std::size_t i = pagina.size(); i-- > pagina.size() - kBytesDeSuma;) {
+    guardada = guardada << 8 | pagina[i];
+  }
+  return guardada;
+}
+
+bool es_integra(Bytes pagina, std::uint32_t numero, Lectura lectura) {
+  const std::uint64_t guardada = suma_guardada(pagina);
+  switch (lectura) {
+    case Lectura::kComprobada:
+      return guardada == suma_de(pagina, numero);
+    case Lectura::kComprobadaOAntigua:
+      return guardada == suma_de(pagina, numero) || guardada == suma_antigua(pagina, numero == 1);
+    case Lectura::kSinComprobar:
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void sellar_pagina(std::span<unsigned char> pagina, bool primera) {
-  std::uint64_t suma = suma_de(pagina, primera);
+void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero) {
+  std::uint64_t suma = suma_de(pagina, numero);
   for (std::size_t i = pagina.size() - kBytesDeSuma; i < pagina.size(); ++i, suma >>= 8) {
     pagina[i] = static_cast<unsigned char>(suma);
   }
@@ -84,31 +132,25 @@ void sellar_pagina(std::span<unsigned char> pagina, bool primera) {
 
 namespace {
 
-/// A page that was never written reads as zeros, and is no damage.
-bool es_valida(std::span<const unsigned char> pagina, bool primera) {
-  std::uint64_t guardada = 0;
-  for (std::size_t i = pagina.size(); i-- > pagina.size() - kBytesDeSuma;) {
-    guardada = guardada << 8 | pagina[i];
-  }
-  return guardada == suma_de(pagina, primera) ||
-         std::ranges::all_of(pagina, [](unsigned char byte) { return byte == 0; });
-}
+// The log: a header, then frames of a header and a page. SQLite's checksum of a frame covers the
+// first 8 bytes of its header and its page, and goes on from that of the frame before, or from the
+// log header's for the first.
 
-bool es_tamano_de_pagina(std::int64_t tamano) {
-  return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
-}
-
-// SQLite's checksum of a frame of the log.
+constexpr std::int64_t kCabeceraDelLog = 32;
+constexpr std::int64_t kCabeceraDelMarco = 24;
 
 struct SumaDelLog {
   std::uint32_t s0 = 0;
   std::uint32_t s1 = 0;
+  bool operator==(const SumaDelLog&) const = default;
 };
 
+SumaDelLog suma_en(const unsigned char* bytes) { return {leer32(bytes), leer32(bytes + 4)}; }
+
 /// Over words of the byte order that the log's magic number names, two at a time.
-SumaDelLog sumar_al_log(SumaDelLog suma, std::span<const unsigned char> bytes, bool alto_primero) {
+SumaDelLog sumar_al_log(SumaDelLog suma, Bytes bytes, bool alto_primero) {
   const auto palabra = [&](std::size_t i) {
-    std::uint32_t valor = leer32(&bytes[i]);
+    const std::uint32_t valor = leer32(&bytes[i]);
     return alto_primero ? valor : __builtin_bswap32(valor);
   };
   for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
@@ -118,31 +160,53 @@ SumaDelLog sumar_al_log(SumaDelLog suma, std::span<const unsigned char> bytes, b
   return suma;
 }
 
+/// What a log's header says, as far as a frame's checksum needs it.
+struct Log {
+  bool alto_primero = true;
+  std::int64_t pagina = 0;
+  std::uint64_t sal = 0;
+  SumaDelLog suma;  ///< Where the first frame's checksum goes on from.
+
+  std::int64_t marco() const { return kCabeceraDelMarco + pagina; }
+};
+
+std::uint64_t sal_en(const unsigned char* bytes) {
+  return std::uint64_t{leer32(bytes)} << 32 | leer32(bytes + 4);
+}
+
+/// The header as SQLite takes it at the recovery of the log, or nothing where SQLite would take the
+/// log for empty.
+std::optional<Log> log_de(Bytes cabecera) {
+  constexpr std::uint32_t kMagia = 0x377F0682;
+  const std::uint32_t magia = leer32(&cabecera[0]);
+  const Log log{.alto_primero = (magia & 1) != 0,
+                .pagina = leer32(&cabecera[8]),
+                .sal = sal_en(&cabecera[16]),
+                .suma = suma_en(&cabecera[24])};
+  if ((magia & ~1U) != kMagia || !es_tamano_de_pagina(log.pagina)) return std::nullopt;
+  if (sumar_al_log({}, cabecera.first(24), log.alto_primero) != log.suma) return std::nullopt;
+  return log;
+}
+
+bool es_pagina_de_marco(std::int64_t cuantos, std::int64_t lugar) {
+  return es_tamano_de_pagina(cuantos) && lugar >= kCabeceraDelLog + kCabeceraDelMarco &&
+         (lugar - kCabeceraDelLog) % (kCabeceraDelMarco + cuantos) == kCabeceraDelMarco;
+}
+
+/// A frame's checksum, from that of the frame before.
+SumaDelLog suma_del_marco(SumaDelLog previa, Bytes marco, bool alto_primero) {
+  return sumar_al_log(sumar_al_log(previa, marco.first(8), alto_primero),
+                      marco.subspan(kCabeceraDelMarco), alto_primero);
+}
+
 enum class Tipo { kBase, kLog, kOtro };
 
-/// Our side of an open file; SQLite's default one follows it in the same allocation.
+/// Our side of an open file; SQLite's default one follows it in the same allocation. What it holds
+/// is fixed when the file is opened.
 struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
-
-  // Of the log.
-  std::int64_t pagina = 0;  ///< Page size, once known.
-  struct DelLog {
-    bool alto_primero = false;
-    std::uint64_t sal = 0;
-    SumaDelLog suma;
-  } del_log;  ///< As last written or read here.
-  struct Cabecera {
-    std::int64_t lugar = -1;
-    std::array<unsigned char, kCabeceraDelMarco> bytes{};
-  } pendiente;  ///< A frame's header, written together with its page.
-  struct Cadena {
-    std::int64_t lugar = -1;
-    std::uint64_t sal = 0;
-    SumaDelLog suma;
-  } ultima;  ///< SQLite's checksum as of the last frame written here, while it holds.
-
-  std::vector<unsigned char> copia;
+  Lectura lectura;
 
   sqlite3_file* real();
 };
@@ -171,139 +235,186 @@ int escribir_real(Abierto& abierto, const void* origen, std::int64_t cuantos, st
   return real->pMethods->xWrite(real, origen, static_cast<int>(cuantos), lugar);
 }
 
-/// A frame's header that is not followed by its page goes as SQLite wrote it, and SQLite may be
-/// rewriting the chain: it no longer holds as it was.
-int soltar_pendiente(Abierto& abierto) {
-  if (abierto.pendiente.lugar < 0) return SQLITE_OK;
-  const auto pendiente = std::exchange(abierto.pendiente, {});
-  abierto.ultima = {};
-  return escribir_real(abierto, pendiente.bytes.data(), kCabeceraDelMarco, pendiente.lugar);
-}
-
-// The log.
-
-void anotar_cabecera_del_log(Abierto& abierto, const unsigned char* bytes) {
-  abierto.pagina = leer32(&bytes[8]);
-  abierto.del_log = {.alto_primero = (leer32(&bytes[0]) & 1) != 0,
-                     .sal = std::uint64_t{leer32(&bytes[16])} << 32 | leer32(&bytes[20]),
-                     .suma = {leer32(&bytes[24]), leer32(&bytes[28])}};
-}
-
-int leer_cabecera_del_log(Abierto& abierto) {
-  std::array<unsigned char, kCabeceraDelLog> bytes{};
-  const int codigo = leer_real(abierto, bytes.data(), kCabeceraDelLog, 0);
-  if (codigo == SQLITE_OK) anotar_cabecera_del_log(abierto, bytes.data());
+int tamano_real(Abierto& abierto, std::int64_t& tamano) {
+  sqlite3_file* real = abierto.real();
+  sqlite3_int64 bytes = 0;
+  const int codigo = real->pMethods->xFileSize(real, &bytes);
+  tamano = bytes;
   return codigo;
 }
 
-std::int64_t marco(const Abierto& abierto) { return kCabeceraDelMarco + abierto.pagina; }
-
-bool es_cabecera_de_marco(const Abierto& abierto, std::int64_t cuantos, std::int64_t lugar) {
-  return abierto.pagina > 0 && cuantos == kCabeceraDelMarco && lugar >= kCabeceraDelLog &&
-         (lugar - kCabeceraDelLog) % marco(abierto) == 0;
+/// A write that should have found something on disk and did not fails as a write.
+int como_escritura(int codigo) {
+  return codigo == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_WRITE : codigo;
 }
 
-bool es_pagina_de_marco(const Abierto& abierto, std::int64_t cuantos, std::int64_t lugar) {
-  return abierto.pagina > 0 && cuantos == abierto.pagina && lugar >= kCabeceraDelLog &&
-         (lugar - kCabeceraDelLog) % marco(abierto) == kCabeceraDelMarco;
-}
-
-/// Writes a frame's header and its page at once, stamped, with SQLite's checksum worked out anew
-/// from that of the frame before.
-int escribir_marco(Abierto& abierto, const unsigned char* pagina) {
-  auto& junto = abierto.copia;
-  junto.resize(static_cast<std::size_t>(marco(abierto)));
-  const auto cabecera = std::span(junto).first(kCabeceraDelMarco);
-  const auto sellada = std::span(junto).subspan(kCabeceraDelMarco);
-  const auto pendiente = std::exchange(abierto.pendiente, {});
-  const std::int64_t lugar = pendiente.lugar;
-  std::ranges::copy(pendiente.bytes, cabecera.begin());
+/// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked
+/// out anew from that of the frame before as it stands on disk. SQLite wrote the header just
+/// before, or wrote it earlier if it is now writing the page again in place.
+int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
+                   std::int64_t lugar) {
+  const std::int64_t inicio = lugar - kCabeceraDelMarco;
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  if (const int codigo = leer_real(abierto, marco.data(), kCabeceraDelMarco, inicio)) {
+    return como_escritura(codigo);
+  }
+  const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
   std::copy_n(pagina, sellada.size(), sellada.begin());
-  sellar_pagina(sellada, leer32(&cabecera[0]) == 1);
+  sellar_pagina(sellada, leer32(marco.data()));
 
-  const std::uint64_t sal = std::uint64_t{leer32(&cabecera[8])} << 32 | leer32(&cabecera[12]);
-  // Once a transaction has written a page again in place, SQLite leaves the salt and checksum of
-  // its later frames blank, and works them all out from what is on disk at its commit.
-  if (sal == 0) {
-    abierto.ultima = {};
-    return escribir_real(abierto, junto.data(), marco(abierto), lugar);
-  }
-  if (abierto.del_log.sal != sal) {
-    if (const int codigo = leer_cabecera_del_log(abierto); codigo != SQLITE_OK) return codigo;
-    if (abierto.del_log.sal != sal) return SQLITE_IOERR_WRITE;
-  }
-  SumaDelLog suma = abierto.del_log.suma;
-  if (lugar > kCabeceraDelLog) {
-    const std::int64_t previo = lugar - marco(abierto);
-    if (abierto.ultima.lugar == previo && abierto.ultima.sal == sal) {
-      suma = abierto.ultima.suma;
-    } else {
+  // A transaction that has written a page again in place leaves the salt and checksum of its later
+  // frames blank, and works them all out from what is on disk at its commit.
+  const std::uint64_t sal = sal_en(&marco[8]);
+  if (sal != 0 || suma_en(&marco[16]) != SumaDelLog{}) {
+    std::array<unsigned char, kCabeceraDelLog> cabecera{};
+    if (const int codigo = leer_real(abierto, cabecera.data(), kCabeceraDelLog, 0)) {
+      return como_escritura(codigo);
+    }
+    const bool alto_primero = (leer32(cabecera.data()) & 1) != 0;
+    if (sal_en(&cabecera[16]) != sal) return SQLITE_IOERR_WRITE;
+    SumaDelLog previa = suma_en(&cabecera[24]);
+    if (inicio > kCabeceraDelLog) {
       std::array<unsigned char, 8> bytes{};
-      const int codigo = leer_real(abierto, bytes.data(), 8, previo + 16);
-      if (codigo != SQLITE_OK) return codigo;
-      suma = {leer32(&bytes[0]), leer32(&bytes[4])};
+      const std::int64_t de_la_previa = inicio - kCabeceraDelMarco - cuantos + 16;
+      if (const int codigo = leer_real(abierto, bytes.data(), 8, de_la_previa)) {
+        return como_escritura(codigo);
+      }
+      previa = suma_en(bytes.data());
+    }
+    const SumaDelLog suma = suma_del_marco(previa, marco, alto_primero);
+    poner32(&marco[16], suma.s0);
+    poner32(&marco[20], suma.s1);
+  }
+  return escribir_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()), inicio);
+}
+
+// The recovery of a log.
+
+/// A frame number, from 1, and 0 for the log's header.
+using Marco = std::int64_t;
+
+Marco marco_en(const Log& log, std::int64_t lugar) {
+  return (lugar - kCabeceraDelLog) / log.marco() + 1;
+}
+
+/// Whether the frames from `lugar` on check, each from the one before and the first from `suma`,
+/// through a commit: then they were written after what lies before them.
+bool confirman_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
+                     std::int64_t tamano) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
+  for (; lugar + log.marco() <= tamano; lugar += log.marco()) {
+    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) return false;
+    suma = suma_del_marco(suma, marco, log.alto_primero);
+    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != suma) return false;
+    if (leer32(&marco[4]) != 0) return true;
+  }
+  return false;
+}
+
+/// The first frame that fails SQLite's checksum, where SQLite's recovery ends the log, with its
+/// checksum as stored and as it should be.
+struct Fallido {
+  std::int64_t lugar;
+  SumaDelLog guardada;
+  SumaDelLog debida;
+};
+
+/// Walks the frames that the recovery of the log takes, handing each to `tomar` while it says to
+/// go on. The first that fails, if the walk gets there.
+template <class Tomar>
+std::optional<Fallido> primer_fallido(Abierto& abierto, const Log& log, std::int64_t tamano,
+                                      Tomar tomar) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
+  SumaDelLog suma = log.suma;
+  for (std::int64_t lugar = kCabeceraDelLog; lugar + log.marco() <= tamano; lugar += log.marco()) {
+    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) return std::nullopt;
+    const SumaDelLog debida = suma_del_marco(suma, marco, log.alto_primero);
+    const SumaDelLog guardada = suma_en(&marco[16]);
+    if (sal_en(&marco[8]) != log.sal || guardada != debida) return Fallido{lugar, guardada, debida};
+    if (!tomar(lugar, Bytes{marco})) return std::nullopt;
+    suma = debida;
+  }
+  return std::nullopt;
+}
+
+/// A header that says nothing sure: whether the log after it checks from it, under some byte order
+/// and page size, with the salt of the first frame.
+bool es_cabecera_danada(Abierto& abierto, Bytes cabecera, std::int64_t tamano) {
+  std::array<unsigned char, 8> sal{};
+  if (leer_real(abierto, sal.data(), 8, kCabeceraDelLog + 8) != SQLITE_OK) return false;
+  for (const bool alto_primero : {true, false}) {
+    for (std::int64_t pagina = 512; pagina <= 65536; pagina *= 2) {
+      const Log supuesto{.alto_primero = alto_primero, .pagina = pagina, .sal = sal_en(sal.data())};
+      for (const SumaDelLog desde :
+           {suma_en(&cabecera[24]), sumar_al_log({}, cabecera.first(24), alto_primero)}) {
+        if (confirman_desde(abierto, supuesto, kCabeceraDelLog, desde, tamano)) return true;
+      }
     }
   }
-  const bool alto_primero = abierto.del_log.alto_primero;
-  suma = sumar_al_log(sumar_al_log(suma, cabecera.first(8), alto_primero), sellada, alto_primero);
-  poner32(&cabecera[16], suma.s0);
-  poner32(&cabecera[20], suma.s1);
-  const int codigo = escribir_real(abierto, junto.data(), marco(abierto), lugar);
-  abierto.ultima = codigo == SQLITE_OK ? Abierto::Cadena{lugar, sal, suma} : Abierto::Cadena{};
-  return codigo;
+  return false;
 }
 
-/// A page read by itself from the log does not say which it is, and only the first is summed
-/// without what SQLite may change: its number is read from the frame's header.
-int comprobar_pagina_del_log(Abierto& abierto, std::int64_t lugar,
-                             std::span<const unsigned char> pagina) {
-  if (es_valida(pagina, false)) return SQLITE_OK;
-  std::array<unsigned char, 4> numero{};
-  const int codigo = leer_real(abierto, numero.data(), 4, lugar - kCabeceraDelMarco);
-  if (codigo != SQLITE_OK) return codigo;
-  return leer32(numero.data()) == 1 && es_valida(pagina, true) ? SQLITE_OK : SQLITE_IOERR_DATA;
+/// SQLite recovers a log up to its first frame that fails SQLite's checksum, and takes a torn last
+/// write for the end of the log. A frame that fails while the frames after it check from its
+/// checksum, stored or as it should be, through a commit, was written whole and damaged later: so
+/// is a header that fails while the log after it checks. Either is the frame found here.
+std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
+  std::int64_t tamano = 0;
+  if (tamano_real(abierto, tamano) != SQLITE_OK) return std::nullopt;
+  const std::optional<Log> log = log_de(cabecera);
+  if (!log) {
+    return es_cabecera_danada(abierto, cabecera, tamano) ? std::optional<Marco>{0} : std::nullopt;
+  }
+  const auto fallido =
+      primer_fallido(abierto, *log, tamano, [](std::int64_t, Bytes) { return true; });
+  if (!fallido) return std::nullopt;
+  const std::int64_t siguiente = fallido->lugar + log->marco();
+  if (confirman_desde(abierto, *log, siguiente, fallido->guardada, tamano) ||
+      confirman_desde(abierto, *log, siguiente, fallido->debida, tamano)) {
+    return marco_en(*log, fallido->lugar);
+  }
+  return std::nullopt;
 }
 
 // The methods of an open file.
 
 int cerrar(sqlite3_file* archivo) {
   Abierto& abierto = de(archivo);
-  const int pendiente = soltar_pendiente(abierto);
   sqlite3_file* real = abierto.real();
   const int codigo = real->pMethods->xClose(real);
   abierto.~Abierto();
-  return pendiente != SQLITE_OK ? pendiente : codigo;
+  return codigo;
+}
+
+/// A page of the log is read with its frame's header, which gives its number.
+int leer_pagina_del_log(Abierto& abierto, void* destino, std::int64_t cuantos, std::int64_t lugar) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  const int codigo = leer_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()),
+                               lugar - kCabeceraDelMarco);
+  std::copy(marco.begin() + kCabeceraDelMarco, marco.end(), static_cast<unsigned char*>(destino));
+  if (codigo != SQLITE_OK) return codigo;
+  const Bytes pagina = std::span(marco).subspan(kCabeceraDelMarco);
+  return es_integra(pagina, leer32(marco.data()), abierto.lectura) ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
 int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar) {
   Abierto& abierto = de(archivo);
-  if (const int codigo = soltar_pendiente(abierto); codigo != SQLITE_OK) return codigo;
+  const bool comprobando = abierto.lectura != Lectura::kSinComprobar;
+  if (abierto.tipo == Tipo::kLog && comprobando && es_pagina_de_marco(cuantos, lugar)) {
+    return leer_pagina_del_log(abierto, destino, cuantos, lugar);
+  }
   const int codigo = leer_real(abierto, destino, cuantos, lugar);
   if (codigo != SQLITE_OK) return codigo;
-  const std::span<const unsigned char> bytes{static_cast<const unsigned char*>(destino),
-                                             static_cast<std::size_t>(cuantos)};
-  switch (abierto.tipo) {
-    case Tipo::kBase:
-      if (es_tamano_de_pagina(cuantos) && lugar % cuantos == 0 && !es_valida(bytes, lugar == 0)) {
-        return SQLITE_IOERR_DATA;
-      }
-      return SQLITE_OK;
-    case Tipo::kLog:
-      if (lugar == 0 && cuantos == kCabeceraDelLog) {
-        anotar_cabecera_del_log(abierto, bytes.data());
-      } else if (abierto.pagina == 0) {
-        // Without the page size no page could be told, and none would be checked.
-        if (const int cabecera = leer_cabecera_del_log(abierto); cabecera != SQLITE_OK) {
-          return cabecera;
-        }
-      }
-      // While a log is recovered, SQLite reads whole frames and stops at the first whose own
-      // checksum fails; a page is checked when it is read by itself.
-      return es_pagina_de_marco(abierto, cuantos, lugar)
-                 ? comprobar_pagina_del_log(abierto, lugar, bytes)
-                 : SQLITE_OK;
-    case Tipo::kOtro:
-      return SQLITE_OK;
+  const Bytes bytes{static_cast<const unsigned char*>(destino), static_cast<std::size_t>(cuantos)};
+  if (abierto.tipo == Tipo::kBase && comprobando && es_tamano_de_pagina(cuantos) &&
+      lugar % cuantos == 0) {
+    const auto numero = static_cast<std::uint32_t>(lugar / cuantos + 1);
+    return es_integra(bytes, numero, abierto.lectura) ? SQLITE_OK : SQLITE_IOERR_DATA;
+  }
+  // Only the recovery of a log reads its header, and before any frame: it is judged whole here.
+  if (abierto.tipo == Tipo::kLog && abierto.lectura == Lectura::kComprobada && lugar == 0 &&
+      cuantos == kCabeceraDelLog) {
+    return marco_danado(abierto, bytes) ? SQLITE_IOERR_DATA : SQLITE_OK;
   }
   return SQLITE_OK;
 }
@@ -311,37 +422,15 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
 int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int64 lugar) {
   Abierto& abierto = de(archivo);
   const auto* bytes = static_cast<const unsigned char*>(origen);
-  bool es_pagina = false;
-  if (abierto.tipo == Tipo::kBase) {
-    es_pagina = es_tamano_de_pagina(cuantos) && lugar % cuantos == 0;
-  } else if (abierto.tipo == Tipo::kLog) {
-    if (lugar == 0 && cuantos == kCabeceraDelLog) anotar_cabecera_del_log(abierto, bytes);
-    if (es_cabecera_de_marco(abierto, cuantos, lugar)) {
-      if (const int codigo = soltar_pendiente(abierto); codigo != SQLITE_OK) return codigo;
-      abierto.pendiente.lugar = lugar;
-      std::copy_n(bytes, kCabeceraDelMarco, abierto.pendiente.bytes.begin());
-      return SQLITE_OK;
-    }
-    es_pagina = es_pagina_de_marco(abierto, cuantos, lugar);
-    if (es_pagina && abierto.pendiente.lugar == lugar - kCabeceraDelMarco) {
-      return escribir_marco(abierto, bytes);
-    }
+  if (abierto.tipo == Tipo::kLog && es_pagina_de_marco(cuantos, lugar)) {
+    return escribir_marco(abierto, bytes, cuantos, lugar);
   }
-  if (const int codigo = soltar_pendiente(abierto); codigo != SQLITE_OK) return codigo;
-  if (!es_pagina) return escribir_real(abierto, origen, cuantos, lugar);
-  // A page of the log that is written again in place has its frame's checksum worked out anew by
-  // SQLite at the commit, from what is on disk; its number is in the frame's header there.
-  bool primera = abierto.tipo == Tipo::kBase && lugar == 0;
-  if (abierto.tipo == Tipo::kLog) {
-    abierto.ultima = {};
-    std::array<unsigned char, 4> numero{};
-    const int codigo = leer_real(abierto, numero.data(), 4, lugar - kCabeceraDelMarco);
-    if (codigo != SQLITE_OK) return codigo;
-    primera = leer32(numero.data()) == 1;
+  if (abierto.tipo != Tipo::kBase || !es_tamano_de_pagina(cuantos) || lugar % cuantos != 0) {
+    return escribir_real(abierto, origen, cuantos, lugar);
   }
-  abierto.copia.assign(bytes, bytes + cuantos);
-  sellar_pagina(abierto.copia, primera);
-  return escribir_real(abierto, abierto.copia.data(), cuantos, lugar);
+  std::vector<unsigned char> sellada(bytes, bytes + cuantos);
+  sellar_pagina(sellada, static_cast<std::uint32_t>(lugar / cuantos + 1));
+  return escribir_real(abierto, sellada.data(), cuantos, lugar);
 }
 
 template <auto Metodo, class... Argumentos>
@@ -350,34 +439,23 @@ int delegar(sqlite3_file* archivo, Argumentos... argumentos) {
   return (real->pMethods->*Metodo)(real, argumentos...);
 }
 
-/// These first write what waits, since they may end or size what was written.
-template <auto Metodo, class... Argumentos>
-int tras_lo_pendiente(sqlite3_file* archivo, Argumentos... argumentos) {
-  if (const int codigo = soltar_pendiente(de(archivo)); codigo != SQLITE_OK) return codigo;
-  return delegar<Metodo>(archivo, argumentos...);
-}
-
 const sqlite3_io_methods kMetodos{
     .iVersion = 2,  // Without memory mapping, which would pass pages by without a check.
     .xClose = cerrar,
     .xRead = leer,
     .xWrite = escribir,
-    .xTruncate = tras_lo_pendiente<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
-    .xSync = tras_lo_pendiente<&sqlite3_io_methods::xSync, int>,
-    .xFileSize = tras_lo_pendiente<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    .xTruncate = delegar<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
+    .xSync = delegar<&sqlite3_io_methods::xSync, int>,
+    .xFileSize = delegar<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
     .xLock = delegar<&sqlite3_io_methods::xLock, int>,
     .xUnlock = delegar<&sqlite3_io_methods::xUnlock, int>,
     .xCheckReservedLock = delegar<&sqlite3_io_methods::xCheckReservedLock, int*>,
     .xFileControl = delegar<&sqlite3_io_methods::xFileControl, int, void*>,
-    .xSectorSize =
-        [](sqlite3_file* archivo) {
-          sqlite3_file* real = de(archivo).real();
-          return real->pMethods->xSectorSize(real);
-        },
+    .xSectorSize = delegar<&sqlite3_io_methods::xSectorSize>,
     .xDeviceCharacteristics =
         [](sqlite3_file* archivo) {
-          sqlite3_file* real = de(archivo).real();
-          return real->pMethods->xDeviceCharacteristics(real);
+          return delegar<&sqlite3_io_methods::xDeviceCharacteristics>(archivo) &
+                 ~SQLITE_IOCAP_SUBPAGE_READ;
         },
     .xShmMap = delegar<&sqlite3_io_methods::xShmMap, int, int, int, void volatile**>,
     .xShmLock = delegar<&sqlite3_io_methods::xShmLock, int, int, int>,
@@ -391,12 +469,13 @@ const sqlite3_io_methods kMetodos{
     .xUnfetch = nullptr,
 };
 
-int abrir(sqlite3_vfs*, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
+int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
           int* abiertas) {
   const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
                                                           : Tipo::kOtro;
-  auto* abierto = new (archivo) Abierto{.base = {}, .tipo = tipo};
+  const Lectura lectura = *static_cast<const Lectura*>(vfs->pAppData);
+  auto* abierto = new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura};
   sqlite3_file* real = abierto->real();
   real->pMethods = nullptr;
   const int codigo = por_defecto()->xOpen(por_defecto(), nombre, real, opciones, abiertas);
@@ -462,23 +541,126 @@ void pasar_el_resto_al_de_defecto(sqlite3_vfs& vfs) {
   };
 }
 
-sqlite3_vfs hacer_vfs() {
+constexpr std::array kLecturas{Lectura::kComprobada, Lectura::kComprobadaOAntigua,
+                               Lectura::kSinComprobar};
+constexpr std::array kNombres{"zundaliveras-sumas", "zundaliveras-sumas-o-antiguas",
+                              "zundaliveras-sumas-sin-comprobar"};
+
+sqlite3_vfs hacer_vfs(std::size_t cual) {
   sqlite3_vfs vfs = *por_defecto();
   vfs.szOsFile = static_cast<int>(kLugarDelReal) + por_defecto()->szOsFile;
-  vfs.zName = kNombre;
+  vfs.zName = kNombres[cual];
   vfs.pNext = nullptr;
+  vfs.pAppData = const_cast<Lectura*>(&kLecturas[cual]);
   vfs.xOpen = abrir;
   pasar_archivos_al_de_defecto(vfs);
   pasar_el_resto_al_de_defecto(vfs);
   return vfs;
 }
 
+std::array<sqlite3_vfs, kLecturas.size()> registrar() {
+  std::array<sqlite3_vfs, kLecturas.size()> vfs{hacer_vfs(0), hacer_vfs(1), hacer_vfs(2)};
+  return vfs;
+}
+
+// What a damage message names.
+
+std::string nombre_de(const char* ruta) {
+  const std::string completa = ruta == nullptr ? "" : ruta;
+  return completa.substr(completa.rfind('/') + 1);
+}
+
+/// The damaged frame or page of the log, among the frames that its recovery takes.
+std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  std::int64_t tamano = 0;
+  if (leer_real(log, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK ||
+      tamano_real(log, tamano) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  if (const std::optional<Marco> marco = marco_danado(log, cabecera)) {
+    return *marco == 0 ? "the header of " + nombre
+                       : "frame " + std::to_string(*marco) + " of " + nombre;
+  }
+  const std::optional<Log> datos = log_de(cabecera);
+  if (!datos) return std::nullopt;
+  std::optional<std::string> danada;
+  primer_fallido(log, *datos, tamano, [&](std::int64_t lugar, Bytes marco) {
+    const std::uint32_t numero = leer32(marco.data());
+    if (es_integra(marco.subspan(kCabeceraDelMarco), numero, log.lectura)) return true;
+    danada = "page " + std::to_string(numero) + " in frame " +
+             std::to_string(marco_en(*datos, lugar)) + " of " + nombre;
+    return false;
+  });
+  return danada;
+}
+
+std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
+  std::array<unsigned char, kCabeceraDeLaBase> cabecera{};
+  std::int64_t tamano = 0;
+  if (leer_real(base, cabecera.data(), kCabeceraDeLaBase, 0) != SQLITE_OK ||
+      tamano_real(base, tamano) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  const std::uint32_t dicho = std::uint32_t{cabecera[16]} << 8 | cabecera[17];
+  const std::int64_t tamano_de_pagina = dicho == 1 ? 65536 : dicho;
+  if (!es_tamano_de_pagina(tamano_de_pagina)) return std::nullopt;
+  std::vector<unsigned char> pagina(static_cast<std::size_t>(tamano_de_pagina));
+  for (std::int64_t lugar = 0; lugar + tamano_de_pagina <= tamano; lugar += tamano_de_pagina) {
+    if (leer_real(base, pagina.data(), tamano_de_pagina, lugar) != SQLITE_OK) break;
+    const auto numero = static_cast<std::uint32_t>(lugar / tamano_de_pagina + 1);
+    if (!es_integra(pagina, numero, base.lectura)) {
+      return "page " + std::to_string(numero) + " of " + nombre;
+    }
+  }
+  return std::nullopt;
+}
+
+/// One of this layer's own files, or nothing.
+Abierto* propio(sqlite3* base, int pregunta) {
+  sqlite3_file* archivo = nullptr;
+  if (sqlite3_file_control(base, "main", pregunta, &archivo) != SQLITE_OK || archivo == nullptr ||
+      archivo->pMethods != &kMetodos) {
+    return nullptr;
+  }
+  return &de(archivo);
+}
+
 }  // namespace
 
-const char* vfs_con_sumas() {
-  static sqlite3_vfs vfs = hacer_vfs();
-  [[maybe_unused]] static const int registrado = sqlite3_vfs_register(&vfs, 0);
-  return kNombre;
+const char* vfs_con_sumas(Lectura lectura) {
+  static std::array<sqlite3_vfs, kLecturas.size()> vfs = registrar();
+  [[maybe_unused]] static const bool registrados = [] {
+    for (sqlite3_vfs& uno : vfs) sqlite3_vfs_register(&uno, 0);
+    return true;
+  }();
+  const auto cual =
+      static_cast<std::size_t>(std::ranges::find(kLecturas, lectura) - kLecturas.begin());
+  return kNombres[cual];
+}
+
+std::string describir_dano(sqlite3* base) {
+  const std::string nombre = nombre_de(sqlite3_db_filename(base, "main"));
+  std::optional<std::string> danado;
+  if (Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER)) {
+    danado = dano_en_el_log(*log, nombre + "-wal");
+  }
+  if (Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER); !danado && archivo != nullptr) {
+    danado = dano_en_la_base(*archivo, nombre);
+  }
+  return danado.value_or("a stored page") + " is damaged: its checksum does not match";
 }
 
 }  // namespace zun::gestor
+
+#ifdef ZUN_EXTENSION_DE_SQLITE
+/// Loaded into the sqlite3 shell, makes the VFS that checks every page its default one, so that
+/// the databases it opens next, and the copies it makes, are read and written through it.
+extern "C" __attribute__((visibility("default"))) int sqlite3_zundaliverassumas_init(
+    sqlite3*, char**, const sqlite3_api_routines* rutinas) {
+  SQLITE_EXTENSION_INIT2(rutinas);
+  const int codigo =
+      sqlite3_vfs_register(sqlite3_vfs_find(zun::gestor::vfs_con_sumas()), /*makeDflt=*/1);
+  return codigo == SQLITE_OK ? SQLITE_OK_LOAD_PERMANENTLY : codigo;
+}
+#endif

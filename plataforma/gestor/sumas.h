@@ -1,24 +1,46 @@
 // Checksums of the pages of the database and of its log, kept by a VFS of our own over SQLite's
-// default one. Each page reserves its last `kBytesDeSuma` bytes for the checksum of the rest. It is
-// written with the page and checked whenever the page is read from disk, so a damaged page is never
-// taken for data: its read fails with SQLITE_IOERR_DATA.
+// default one. Each page reserves its last `kBytesDeSuma` bytes for an XXH3 sum of the rest, seeded
+// with the page's number. It is written with the page and checked whenever the page is read from
+// disk, so a damaged page, or one written in another's place, is never taken for data: its read
+// fails with SQLITE_IOERR_DATA.
 //
-// A frame of the log also carries SQLite's own checksum, which covers the page and chains from the
-// frame before. Stamping a page changes it, so that checksum is worked out again here as the frame
-// is written.
+// The VFS keeps nothing from one call to the next: what it needs, it reads from disk. A frame of
+// the log also carries SQLite's own checksum, which covers the page and chains from the frame
+// before; stamping a page changes it, so the page's write works that checksum out anew from the
+// frame before as it stands on disk, and writes the frame's header with its page.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
+
+struct sqlite3;
 
 namespace zun::gestor {
 
 inline constexpr int kBytesDeSuma = 8;
 
-/// The name under which the VFS is registered, on first use. It is never the default one.
-const char* vfs_con_sumas();
+/// What the application id of a database (bytes 68 to 71 of its header) says when its pages carry
+/// the sums of this VFS. Any other sum is a conversion away.
+inline constexpr std::uint32_t kIdDeLasSumas = 0x5A554E02;
 
-/// Gives a page the checksum with which it would be written. The first page of a database leaves
-/// out of it what SQLite may change by itself.
-void sellar_pagina(std::span<unsigned char> pagina, bool primera);
+/// How a VFS of this layer reads. Every one stamps what it writes.
+enum class Lectura {
+  kComprobada,  ///< Refuses a page that fails its sum; the installation's one.
+  /// Also takes a page that carries the sum of the version before, whose pages the application
+  /// id does not name: for converting such a database, so that its damage is not carried over.
+  kComprobadaOAntigua,
+  kSinComprobar,  ///< For converting a database whose pages carry no sum at all.
+};
+
+/// The name under which the VFS that reads so is registered, on first use. None is the default.
+const char* vfs_con_sumas(Lectura lectura = Lectura::kComprobada);
+
+/// Gives a page the checksum with which it would be written as page `numero` (from 1).
+void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero);
+
+/// After a read failed with SQLITE_IOERR_DATA: what is damaged, as a sentence that names the file
+/// and the page, found anew on disk through the connection's own files.
+std::string describir_dano(sqlite3* base);
 
 }  // namespace zun::gestor

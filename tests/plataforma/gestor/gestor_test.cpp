@@ -202,7 +202,7 @@ TEST_F(Gestor, ARecordThatDisagreesWithItsEntryIsReportedOnceAsDamage) {
     std::string danada = std::string(sana).replace(sana.find("M1mm"), 4, danado);
     const std::size_t pagina = sana.find("M1mm") / 4096 * 4096;
     gestor::sellar_pagina(std::span(reinterpret_cast<unsigned char*>(&danada[pagina]), 4096),
-                          pagina == 0);
+                          static_cast<std::uint32_t>(pagina / 4096 + 1));
     std::ofstream(raiz_ / "archivos.db") << danada;
     ASSERT_EQ(uno_.abrir(), kCorrecto);
     ASSERT_EQ(uno_.operar(kLeerPrimero), kCorrecto);

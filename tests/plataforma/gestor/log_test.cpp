@@ -1,0 +1,287 @@
+// The log keeps what was answered: real stations write, end cleanly or are killed, while a plain
+// SQLite connection holds a read, so that the log is left to be recovered by the next start.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "plataforma/gestor/sumas.h"
+#include "tests/apoyo/otra_estacion.h"
+#include "tests/plataforma/gestor/bloque.h"
+
+namespace zun {
+namespace {
+
+using enum Estado;
+namespace fs = std::filesystem;
+
+/// Records of a size that makes a batch of them larger than a station's cache.
+constexpr std::size_t kGrande = 30'000;
+constexpr int kLote = 1'340;
+
+/// A batch writes every seventh record again, so that the store writes some pages twice.
+constexpr int kCadaCuantos = 7;
+
+std::string grande(int numero, bool otra_vez = false) {
+  std::array<char, 9> llave{};
+  std::snprintf(llave.data(), llave.size(), "%08d", numero);
+  const char relleno = static_cast<char>((otra_vez ? 'A' : 'a') + numero % 26);
+  return std::string(llave.data(), 8) + std::string(kGrande - 8, relleno);
+}
+
+class Log : public Instalacion {
+ protected:
+  Log() {
+    EXPECT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 8}})}}.codificar()),
+              kCorrecto);
+    EXPECT_EQ(crear(), kCorrecto);
+    reiniciar();
+  }
+
+  fs::path base() const { return raiz_ / "archivos.db"; }
+
+  /// A plain SQLite connection in a process of its own, holding a read until it is killed.
+  std::unique_ptr<OtraEstacion> lectora_plana() {
+    auto lectora = std::make_unique<OtraEstacion>(*this, [&](const Enlace& enlace) {
+      sqlite3* plana = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_exec(plana, "BEGIN; SELECT count(*) FROM registros", nullptr, nullptr, nullptr),
+          SQLITE_OK);
+      enlace.avisar();
+      enlace.esperar();
+    });
+    EXPECT_TRUE(lectora->esperar());
+    return lectora;
+  }
+
+  /// Inserts one record in normal mode, in a station of its own that then ends cleanly.
+  void insertar_aparte(std::string_view registro) {
+    OtraEstacion otra{*this, [&](const Enlace&) {
+                        Bloque uno;
+                        ASSERT_EQ(uno.abrir(), kCorrecto);
+                        ASSERT_EQ(uno.insertar(registro), kCorrecto);
+                        ASSERT_EQ(uno.cerrar(), kCorrecto);
+                        std::exit(0);
+                      }};
+    EXPECT_TRUE(otra.terminar());
+  }
+
+  /// The large records, read back in order: how many there are, each as it was last written.
+  int grandes(bool escritos_otra_vez) {
+    Bloque otro;
+    otro.datos = std::string(kGrande, ' ');
+    otro.llave = std::string(8, ' ');
+    EXPECT_EQ(otro.abrir(Modo::kLectura, kOtraRuta), kCorrecto);
+    int leidos = 0;
+    for (Estado estado = otro.operar(Operacion::kLeerPrimero); estado != kFinDeArchivo;
+         estado = otro.operar(Operacion::kLeerSiguiente), ++leidos) {
+      EXPECT_EQ(estado, kCorrecto) << leidos;
+      if (estado != kCorrecto) break;
+      EXPECT_EQ(otro.datos, grande(leidos, escritos_otra_vez && leidos % kCadaCuantos == 0))
+          << leidos;
+    }
+    otro.cerrar();
+    return leidos;
+  }
+};
+
+enum class Fin { kNormal, kMatadaTrasCerrar, kMatadaAlGuardar };
+
+class LoteGrande : public Log, public testing::WithParamInterface<Fin> {};
+
+// A batch larger than the cache is stored with its frames' checksums worked out anew at the commit.
+TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
+  const auto lectora = lectora_plana();
+  // The log then holds a commit, so that what follows keeps its salt.
+  insertar_aparte("Z1zz");
+  OtraEstacion escritora{*this, [&](const Enlace& enlace) {
+                           Bloque otro;
+                           otro.datos = std::string(kGrande, ' ');
+                           ASSERT_EQ(otro.abrir(Modo::kAcelerado, kOtraRuta), kCorrecto);
+                           for (int i = 0; i < kLote; ++i) {
+                             ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
+                           }
+                           for (int i = 0; i < kLote; i += kCadaCuantos) {
+                             ASSERT_EQ(otro.leer(grande(i).substr(0, 8)), kCorrecto);
+                             ASSERT_EQ(otro.actualizar(grande(i, true)), kCorrecto);
+                           }
+                           enlace.avisar();
+                           ASSERT_EQ(otro.cerrar(), kCorrecto);
+                           enlace.avisar();
+                           if (GetParam() == Fin::kNormal) std::exit(0);
+                           enlace.esperar();
+                         }};
+  ASSERT_TRUE(escritora.esperar());
+  if (GetParam() == Fin::kMatadaAlGuardar) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{150});
+    escritora.matar();
+  } else {
+    ASSERT_TRUE(escritora.esperar());
+    if (GetParam() == Fin::kNormal) {
+      EXPECT_TRUE(escritora.terminar());
+    }
+    escritora.matar();
+    ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 20U << 20);
+  }
+  insertar_aparte("A1aa");
+  lectora->matar();
+
+  const int guardados = grandes(true);
+  if (GetParam() == Fin::kMatadaAlGuardar) {
+    EXPECT_THAT(guardados, testing::AnyOf(0, kLote));
+  } else {
+    EXPECT_EQ(guardados, kLote);
+  }
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "Z1zz"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, LoteGrande,
+                         testing::Values(Fin::kNormal, Fin::kMatadaTrasCerrar,
+                                         Fin::kMatadaAlGuardar));
+
+/// Runs SQL on a connection of plain SQLite, expecting it to succeed.
+void ejecutar(sqlite3* plana, const std::string& sql) {
+  ASSERT_EQ(sqlite3_exec(plana, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(plana) << " in " << sql;
+}
+
+/// A connection of plain SQLite on the checksum VFS.
+sqlite3* conectar_con_sumas(const fs::path& base) {
+  sqlite3* plana = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READWRITE, gestor::vfs_con_sumas()),
+            SQLITE_OK);
+  return plana;
+}
+
+class ConfirmacionReescrita : public Log, public testing::WithParamInterface<bool> {};
+
+// A transaction that writes to the log a page that it had already written there leaves its later
+// frames' checksums to be worked out anew at its commit. Under synchronous NORMAL nothing touches
+// the log after that commit, and its process then ends, cleanly or killed.
+TEST_P(ConfirmacionReescrita, IsKeptWithWhatOthersCommitAfterIt) {
+  const bool matada = GetParam();
+  const auto lectora = lectora_plana();
+  insertar_aparte("Z1zz");
+  OtraEstacion escritora{
+      *this, [&](const Enlace& enlace) {
+        sqlite3* plana = conectar_con_sumas(base());
+        ejecutar(plana, "PRAGMA cache_size = 8");
+        ejecutar(plana, "PRAGMA synchronous = NORMAL");
+        ejecutar(plana, "CREATE TABLE prueba (n INTEGER PRIMARY KEY, datos BLOB)");
+        ejecutar(plana, "BEGIN");
+        ejecutar(plana,
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                 "WHERE i < 1999) INSERT INTO prueba SELECT i, zeroblob(1000) "
+                 "FROM n");
+        ejecutar(plana, "UPDATE prueba SET datos = randomblob(1000) WHERE n % 50 = 0");
+        ejecutar(plana, "COMMIT");
+        enlace.avisar();
+        if (!matada) std::exit(0);  // Without closing anything.
+        enlace.esperar();
+      }};
+  ASSERT_TRUE(escritora.esperar());
+  escritora.matar();
+  OtraEstacion otra{*this, [&](const Enlace&) {
+                      sqlite3* plana = conectar_con_sumas(base());
+                      ejecutar(plana, "INSERT INTO prueba VALUES (2000, zeroblob(1000))");
+                      sqlite3_close(plana);
+                      std::exit(0);
+                    }};
+  ASSERT_TRUE(otra.terminar());
+  lectora->matar();
+
+  sqlite3* plana = conectar_con_sumas(base());
+  sqlite3_stmt* cuenta = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT count(*), sum(datos != zeroblob(1000)) FROM prueba",
+                               -1, &cuenta, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(plana);
+  ASSERT_EQ(sqlite3_step(cuenta), SQLITE_ROW) << sqlite3_errmsg(plana);
+  EXPECT_EQ(sqlite3_column_int(cuenta, 0), 2001);
+  EXPECT_EQ(sqlite3_column_int(cuenta, 1), 40);
+  sqlite3_finalize(cuenta);
+  sqlite3_close(plana);
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("Z1zz"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ConfirmacionReescrita, testing::Bool());
+
+/// The number of frames in the log after each commit of a connection.
+int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
+  *static_cast<int*>(marcos) = cuantos;
+  return SQLITE_OK;
+}
+
+// A station that aborted a transaction larger than its cache has left frames in the log past its
+// end. Others' commits then end exactly at its last one, and it writes again after them.
+TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits) {
+  const auto lectora = lectora_plana();
+  // The log then holds a commit, so that what follows keeps its salt.
+  insertar_aparte("Z1zz");
+  OtraEstacion abortada{*this, [&](const Enlace& enlace) {
+                          Bloque otro;
+                          otro.datos = std::string(kGrande, ' ');
+                          ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+                          ASSERT_EQ(iniciar(), kCorrecto);
+                          for (int i = 0; i < 800; ++i) {
+                            ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
+                          }
+                          ASSERT_EQ(abortar(), kCorrecto);
+                          ASSERT_EQ(otro.cerrar(), kCorrecto);
+                          enlace.avisar();
+                          enlace.esperar();
+                          Bloque uno;
+                          ASSERT_EQ(uno.abrir(), kCorrecto);
+                          ASSERT_EQ(uno.insertar("B1bb"), kCorrecto);
+                          ASSERT_EQ(uno.cerrar(), kCorrecto);
+                          enlace.avisar();
+                          enlace.esperar();
+                        }};
+  ASSERT_TRUE(abortada.esperar());
+  const auto marcos_del_log = [&] {
+    return static_cast<int>((fs::file_size(raiz_ / "archivos.db-wal") - 32) / (24 + 4096));
+  };
+  const int hasta = marcos_del_log();
+  ASSERT_GT(hasta, 1000);  // It spilled.
+
+  // A connection of plain SQLite on the checksum VFS commits a page at a time, moving on the number
+  // that no record will take.
+  OtraEstacion otra{
+      *this, [&](const Enlace&) {
+        sqlite3* plana = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READWRITE, gestor::vfs_con_sumas()),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(plana, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(plana, 5000);
+        int marcos = 0;
+        sqlite3_wal_hook(plana, anotar_marcos, &marcos);
+        while (marcos < hasta) {
+          ASSERT_EQ(sqlite3_exec(plana, "UPDATE numeracion SET ultimo = ultimo + 1", nullptr,
+                                 nullptr, nullptr),
+                    SQLITE_OK)
+              << sqlite3_errmsg(plana) << " at " << marcos;
+        }
+        EXPECT_EQ(marcos, hasta);
+        sqlite3_close(plana);
+        std::exit(0);
+      }};
+  ASSERT_TRUE(otra.terminar());
+  abortada.avisar();
+  ASSERT_TRUE(abortada.esperar());
+  abortada.matar();
+  insertar_aparte("C1cc");
+  lectora->matar();
+
+  EXPECT_EQ(grandes(false), 0);
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1bb", "C1cc", "Z1zz"));
+}
+
+}  // namespace
+}  // namespace zun
