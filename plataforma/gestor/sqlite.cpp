@@ -185,8 +185,13 @@ void Conexion::acotar_wal() noexcept {
       return;
     }
     sqlite3_busy_timeout(vaciadora_.get(), kEsperaALectoresMs);
-    // Until it has read, a connection does not know the log, and its checkpoint does nothing.
-    sqlite3_exec(vaciadora_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    // Until it has read, a connection does not know the log, and its checkpoint does nothing: one
+    // whose read failed is made again next time.
+    if (sqlite3_exec(vaciadora_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+      vaciadora_.reset();
+      return;
+    }
   }
   sqlite3_wal_checkpoint_v2(vaciadora_.get(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
