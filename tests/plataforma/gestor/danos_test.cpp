@@ -3,12 +3,22 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <span>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
 namespace {
@@ -119,7 +129,8 @@ class Danos : public Instalacion {
     const std::string avisos = GetCapturedStderr();
     if (respuesta == Respuesta::kError) {
       EXPECT_THAT(avisos,
-                  testing::MatchesRegex("[^\n]*archivos.db: [^\n]*(damaged|malformed)[^\n]*\n"));
+                  testing::MatchesRegex(
+                      "[^\n]*archivos.db: [^\n]*(damaged|malformed|not a database)[^\n]*\n"));
     }
     return respuesta;
   }
@@ -246,7 +257,7 @@ TEST_F(Danos, ADatabaseWithoutChecksumsIsGivenThemAtItsFirstOpen) {
   reiniciar();
   std::string convertida = contenido(base());
   EXPECT_EQ(convertida[20], 8);
-  EXPECT_FALSE(fs::exists(raiz_ / "archivos.db-con-sumas"));
+  EXPECT_EQ(convertida.substr(68, 4), "ZUN\x02");
   convertida[convertida.size() / 2] ^= 1;
   escribir(base(), convertida);
   EXPECT_EQ(leer_todo(), Respuesta::kError);
@@ -275,6 +286,301 @@ TEST_F(Danos, ABackupOfThePagesAsTheyAreRestoresWhole) {
 
   reiniciar();
   fs::remove_all(raiz_ / "C");
+  fs::rename(respaldo, base());
+  EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+}
+
+// A page is damaged in other ways than a byte: in pairs of bits that a weak sum would miss, all
+// zeros, or as a copy of another page written in its place.
+TEST_F(Danos, APageChangedInAnyWayIsNeverTakenForData) {
+  const std::string sana = contenido(base());
+  const std::size_t paginas = sana.size() / 4096;
+  const std::vector<std::pair<const char*, std::function<void(std::string&, std::size_t)>>> danos{
+      {"two top bits",
+       [](std::string& pagina, std::size_t) {
+         pagina[1007] ^= '\x80';
+         pagina[1015] ^= '\x80';
+       }},
+      {"zeros", [](std::string& pagina, std::size_t) { pagina.assign(4096, '\0'); }},
+      {"another page",
+       [&](std::string& pagina, std::size_t numero) {
+         pagina = sana.substr((numero + 1) % paginas * 4096, 4096);
+       }},
+  };
+  for (const auto& [dano, hacer] : danos) {
+    int errores = 0;
+    for (std::size_t pagina = 0; pagina < paginas; ++pagina) {
+      std::string danada = sana;
+      std::string parte = danada.substr(pagina * 4096, 4096);
+      hacer(parte, pagina);
+      danada.replace(pagina * 4096, 4096, parte);
+      reiniciar();
+      escribir(base(), danada);
+      const Respuesta respuesta = leer_todo();
+      EXPECT_NE(respuesta, Respuesta::kErronea) << dano << ", page " << pagina + 1;
+      errores += respuesta == Respuesta::kError ? 1 : 0;
+    }
+    // A page that no read reaches may answer right.
+    EXPECT_GT(errores, static_cast<int>(paginas * 9 / 10)) << dano;
+  }
+}
+
+TEST_F(Danos, TheMessageNamesTheDamagedPageAndItsFile) {
+  std::string danada = contenido(base());
+  danada[9 * 4096 + 100] ^= 1;
+  reiniciar();
+  escribir(base(), danada);
+  CaptureStderr();
+  Bloque archivo;
+  archivo.datos = std::string(kLongitud, ' ');
+  archivo.llave = std::string(8, ' ');
+  EXPECT_EQ(archivo.abrir(Modo::kLectura), kCorrecto);
+  for (Estado estado = archivo.operar(Operacion::kLeerPrimero); estado == kCorrecto;
+       estado = archivo.operar(Operacion::kLeerSiguiente)) {
+  }
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("archivos.db: page 10 of archivos.db is damaged: its checksum does not "
+                        "match\n"));
+}
+
+/// The records as the log test writes them: `hechas` of its transactions, each of which inserts a
+/// record and changes one of those before.
+std::vector<std::string> tras(int hechas) {
+  std::vector<std::string> registros;
+  for (int i = 0; i < kRegistros + hechas; ++i) {
+    registros.push_back(i < hechas ? std::string(registro(i)).replace(8, 1, "#") : registro(i));
+  }
+  return registros;
+}
+
+// A station that dies leaves the log to the next start, which must recover every commit in it or
+// say that the log is damaged. Only its last transaction may go without a word.
+TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
+  constexpr int kTransacciones = 12;
+  {
+    const auto lectora = lectora_plana(*this, base());
+    OtraEstacion escritora{*this, [&](const Enlace& enlace) {
+                             Bloque archivo;
+                             archivo.datos = std::string(kLongitud, ' ');
+                             archivo.llave = std::string(8, ' ');
+                             ASSERT_EQ(archivo.abrir(), kCorrecto);
+                             for (const std::string& nuevo : tras(kTransacciones)) {
+                               if (nuevo.find('#') == std::string::npos) continue;
+                               const int numero = std::stoi(nuevo.substr(0, 8));
+                               ASSERT_EQ(iniciar(), kCorrecto);
+                               ASSERT_EQ(archivo.insertar(registro(kRegistros + numero)),
+                                         kCorrecto);
+                               ASSERT_EQ(archivo.leer(nuevo.substr(0, 8)), kCorrecto);
+                               ASSERT_EQ(archivo.actualizar(nuevo), kCorrecto);
+                               ASSERT_EQ(terminar(), kCorrecto);
+                             }
+                             enlace.avisar();
+                             enlace.esperar();
+                           }};
+    ASSERT_TRUE(escritora.esperar());
+  }
+  const std::string base_sana = contenido(base());
+  const std::string log_sano = contenido(raiz_ / "archivos.db-wal");
+  constexpr std::size_t kMarco = 24 + 4096;
+  const std::size_t marcos = (log_sano.size() - 32) / kMarco;
+  // The frames of the last transaction: after the commit before its own.
+  std::vector<std::size_t> confirmaciones;
+  for (std::size_t marco = 0; marco < marcos; ++marco) {
+    if (log_sano.substr(32 + marco * kMarco + 4, 4) != std::string(4, '\0')) {
+      confirmaciones.push_back(marco);
+    }
+  }
+  ASSERT_EQ(confirmaciones.size(), static_cast<std::size_t>(kTransacciones));
+  const std::size_t primero_de_la_ultima = confirmaciones[kTransacciones - 2] + 1;
+
+  std::vector<std::size_t> lugares{0, 3, 9, 13, 17, 27};  // In the log's header.
+  for (std::size_t marco = 0; marco < marcos; ++marco) {
+    for (const std::size_t dentro : {marco * 7 % 24, 24 + marco * 2654435761U % 4096}) {
+      lugares.push_back(32 + marco * kMarco + dentro);
+    }
+  }
+  int errores = 0;
+  int perdidas = 0;
+  for (const std::size_t lugar : lugares) {
+    std::string log = log_sano;
+    log[lugar] = static_cast<char>(log[lugar] ^ 0x24);
+    reiniciar();
+    fs::remove(raiz_ / "archivos.db-shm");
+    escribir(base(), base_sana);
+    escribir(raiz_ / "archivos.db-wal", log);
+    CaptureStderr();
+    const std::vector<std::string> leidos = leer_ruta(kRuta);
+    const std::string avisos = GetCapturedStderr();
+    if (!avisos.empty()) {
+      EXPECT_THAT(avisos, testing::MatchesRegex("[^\n]*archivos.db: [^\n]*damaged[^\n]*\n"))
+          << "byte " << lugar;
+      ++errores;
+      continue;
+    }
+    const bool en_la_ultima = lugar >= 32 + primero_de_la_ultima * kMarco;
+    if (en_la_ultima && leidos == tras(kTransacciones - 1)) {
+      ++perdidas;
+      continue;
+    }
+    EXPECT_EQ(leidos, tras(kTransacciones)) << "byte " << lugar;
+  }
+  EXPECT_GT(errores, static_cast<int>(lugares.size()) / 2);
+  // Only a damaged commit frame can end the log in silence.
+  EXPECT_LE(perdidas, 2);
+}
+
+/// The checksum that pages carried before the application id named one, as that version wrote it.
+void sellar_como_antes(std::span<unsigned char> pagina, bool primera) {
+  constexpr std::uint64_t kFactor = 0x9E3779B97F4A7C15;
+  std::array<unsigned char, 104> cabecera{};
+  const std::size_t palabras = (pagina.size() - 8) / 8;
+  std::array<std::uint64_t, 4> carriles{1, 2, 3, 4};
+  const auto sumar = [&](const unsigned char* desde, std::size_t primera_palabra,
+                         std::size_t hasta) {
+    for (std::size_t i = primera_palabra; i < hasta; ++i) {
+      std::uint64_t palabra = 0;
+      std::memcpy(&palabra, desde + 8 * (i - primera_palabra), 8);
+      carriles[i % 4] = (carriles[i % 4] ^ palabra) * kFactor;
+    }
+  };
+  std::size_t inicio = 0;
+  if (primera) {
+    std::copy_n(pagina.begin(), cabecera.size(), cabecera.begin());
+    for (const auto& [desde, hasta] : {std::pair{24, 32}, {40, 44}, {92, 100}}) {
+      std::fill(cabecera.begin() + desde, cabecera.begin() + hasta, 0);
+    }
+    inicio = cabecera.size() / 8;
+    sumar(cabecera.data(), 0, inicio);
+  }
+  sumar(pagina.data() + 8 * inicio, inicio, palabras);
+  std::uint64_t suma = carriles[0];
+  for (std::size_t i = 1; i < carriles.size(); ++i) suma = (suma ^ carriles[i]) * kFactor;
+  for (std::size_t i = pagina.size() - 8; i < pagina.size(); ++i, suma >>= 8) {
+    pagina[i] = static_cast<unsigned char>(suma);
+  }
+}
+
+// The version before summed pages in a way of its own, which its header did not name. Its database
+// is converted, and a page that fails that sum is damage, not carried over as data.
+TEST_F(Danos, ADatabaseOfTheEarlierSumIsConvertedWithoutCarryingItsDamageOver) {
+  std::string antes = contenido(base());
+  antes.replace(68, 4, std::string(4, '\0'));
+  for (std::size_t pagina = 0; pagina < antes.size() / 4096; ++pagina) {
+    sellar_como_antes(std::span(reinterpret_cast<unsigned char*>(&antes[pagina * 4096]), 4096),
+                      pagina == 0);
+  }
+  std::string danada = antes;
+  danada[danada.size() / 2] ^= 1;
+  for (const auto& [version, bytes, respuesta] :
+       {std::tuple{"whole", antes, Respuesta::kCorrecta}, {"damaged", danada, Respuesta::kError}}) {
+    reiniciar();
+    escribir(base(), bytes);
+    EXPECT_EQ(leer_todo(), respuesta) << version;
+    reiniciar();
+    EXPECT_EQ(contenido(base()).substr(68, 4) == "ZUN\x02", respuesta == Respuesta::kCorrecta)
+        << version;
+  }
+}
+
+TEST_F(Danos, ADatabaseThatReservesOtherBytesIsRefusedAsAnotherVersions) {
+  sqlite3* plana = nullptr;
+  ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
+  int reservados = 12;
+  ASSERT_EQ(sqlite3_file_control(plana, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados),
+            SQLITE_OK);
+  ejecutar(plana, "PRAGMA journal_mode = DELETE; VACUUM");
+  sqlite3_close(plana);
+  const std::string otra = contenido(base());
+  ASSERT_EQ(otra[20], 12);
+  CaptureStderr();
+  Bloque archivo;
+  EXPECT_EQ(archivo.abrir(Modo::kLectura), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("archivos.db: it is not a database of this version of the module\n"));
+  reiniciar();
+  EXPECT_EQ(contenido(base()), otra);
+}
+
+// The database of a version without checksums had all its rows in its log when its last station
+// died; another program holds it open when this version first starts, then lets it go.
+TEST_F(Danos, AConversionKeepsWhatTheOldLogHeldAndWaitsForTheDatabaseAlone) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "100");
+  quitar_sumas(base());
+  const std::string vieja = contenido(base());
+  OtraEstacion muerta{*this, [&](const Enlace&) {
+                        sqlite3* plana = nullptr;
+                        ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
+                        ejecutar(plana, "PRAGMA wal_autocheckpoint = 0");
+                        ejecutar(plana, "UPDATE registros SET datos = datos");
+                        ejecutar(plana, "CREATE TABLE agregada (n)");
+                        _exit(0);  // Without closing, as a station that dies.
+                      }};
+  ASSERT_TRUE(muerta.terminar());
+  ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 32U);
+  const auto lectora = lectora_plana(*this, base());
+  CaptureStderr();
+  Bloque archivo;
+  EXPECT_EQ(archivo.abrir(Modo::kLectura), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(), HasSubstr("another connection has it open"));
+  EXPECT_EQ(contenido(base()), vieja);
+  lectora->matar();
+  reiniciar();
+  EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+  reiniciar();
+  sqlite3* plana = conectar_con_sumas(base());
+  ejecutar(plana, "SELECT n FROM agregada");
+  sqlite3_close(plana);
+}
+
+// Two stations start at once on a database without checksums, and one is killed at some point of
+// the conversion: the installation stays usable and whole.
+TEST_F(Danos, AConversionKilledAtAnyPointOrRaceWithAnotherLeavesTheDatabaseWhole) {
+  quitar_sumas(base());
+  const std::string vieja = contenido(base());
+  for (const int milisegundos : {0, 1, 2, 4, 8, 16, 32, 64}) {
+    reiniciar();
+    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
+    escribir(base(), vieja);
+    const auto leer = [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); };
+    OtraEstacion matada{*this, leer};
+    OtraEstacion otra{*this, leer};
+    std::this_thread::sleep_for(std::chrono::milliseconds{milisegundos});
+    matada.matar();
+    EXPECT_TRUE(otra.terminar()) << milisegundos;
+    EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << milisegundos;
+  }
+}
+
+/// Runs a command of the shell; its exit status.
+int en_el_shell(const std::string& orden) {
+  const int estado = std::system(orden.c_str());
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+// The backup that the README gives, through the sqlite3 shell with the library's checksums loaded.
+TEST_F(Danos, TheBackupKeepsACopyOnlyIfEveryPageOfItChecks) {
+  const fs::path respaldo = raiz_.parent_path() / unir(raiz_.filename().native(), "-respaldo.db");
+  const std::string orden =
+      unir("cd '", raiz_.native(), "' && umask 007 && rm -f respaldo.tmp && ",
+           "sqlite3 -bail -cmd '.load ", EXTENSION_DE_SUMAS, "' -cmd '.open --readonly ",
+           "archivos.db' -cmd '.timeout 600000' :memory: BEGIN ",
+           "'SELECT 1 FROM sqlite_schema LIMIT 0' '.backup respaldo.tmp' COMMIT && [ \"$(sqlite3 ",
+           "-cmd '.load ", EXTENSION_DE_SUMAS, "' -cmd '.open --readonly respaldo.tmp' :memory: ",
+           "'PRAGMA quick_check')\" = ok ] && mv respaldo.tmp '", respaldo.native(), "' || ",
+           "{ rm -f respaldo.tmp; false; }");
+  std::string danada = contenido(base());
+  danada[20 * 4096 + 300] ^= 1;
+  reiniciar();
+  const std::string sana = contenido(base());
+  escribir(base(), danada);
+  EXPECT_NE(en_el_shell(orden), 0);
+  EXPECT_FALSE(fs::exists(respaldo));
+  EXPECT_FALSE(fs::exists(raiz_ / "respaldo.tmp"));
+
+  escribir(base(), sana);
+  ASSERT_EQ(en_el_shell(orden), 0);
+  EXPECT_EQ(fs::status(respaldo).permissions() & fs::perms::others_all, fs::perms::none);
+  fs::remove(base());
   fs::rename(respaldo, base());
   EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
 }

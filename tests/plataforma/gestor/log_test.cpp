@@ -1,6 +1,5 @@
 // The log keeps what was answered: real stations write, end cleanly or are killed, while a plain
 // SQLite connection holds a read, so that the log is left to be recovered by the next start.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,9 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "plataforma/gestor/sumas.h"
-#include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
 namespace {
@@ -43,21 +41,6 @@ class Log : public Instalacion {
   }
 
   fs::path base() const { return raiz_ / "archivos.db"; }
-
-  /// A plain SQLite connection in a process of its own, holding a read until it is killed.
-  std::unique_ptr<OtraEstacion> lectora_plana() {
-    auto lectora = std::make_unique<OtraEstacion>(*this, [&](const Enlace& enlace) {
-      sqlite3* plana = nullptr;
-      ASSERT_EQ(sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-      ASSERT_EQ(
-          sqlite3_exec(plana, "BEGIN; SELECT count(*) FROM registros", nullptr, nullptr, nullptr),
-          SQLITE_OK);
-      enlace.avisar();
-      enlace.esperar();
-    });
-    EXPECT_TRUE(lectora->esperar());
-    return lectora;
-  }
 
   /// Inserts one record in normal mode, in a station of its own that then ends cleanly.
   void insertar_aparte(std::string_view registro) {
@@ -96,7 +79,7 @@ class LoteGrande : public Log, public testing::WithParamInterface<Fin> {};
 
 // A batch larger than the cache is stored with its frames' checksums worked out anew at the commit.
 TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
-  const auto lectora = lectora_plana();
+  const auto lectora = lectora_plana(*this, base());
   // The log then holds a commit, so that what follows keeps its salt.
   insertar_aparte("Z1zz");
   OtraEstacion escritora{*this, [&](const Enlace& enlace) {
@@ -144,20 +127,6 @@ INSTANTIATE_TEST_SUITE_P(, LoteGrande,
                          testing::Values(Fin::kNormal, Fin::kMatadaTrasCerrar,
                                          Fin::kMatadaAlGuardar));
 
-/// Runs SQL on a connection of plain SQLite, expecting it to succeed.
-void ejecutar(sqlite3* plana, const std::string& sql) {
-  ASSERT_EQ(sqlite3_exec(plana, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-      << sqlite3_errmsg(plana) << " in " << sql;
-}
-
-/// A connection of plain SQLite on the checksum VFS.
-sqlite3* conectar_con_sumas(const fs::path& base) {
-  sqlite3* plana = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READWRITE, gestor::vfs_con_sumas()),
-            SQLITE_OK);
-  return plana;
-}
-
 class ConfirmacionReescrita : public Log, public testing::WithParamInterface<bool> {};
 
 // A transaction that writes to the log a page that it had already written there leaves its later
@@ -165,7 +134,7 @@ class ConfirmacionReescrita : public Log, public testing::WithParamInterface<boo
 // the log after that commit, and its process then ends, cleanly or killed.
 TEST_P(ConfirmacionReescrita, IsKeptWithWhatOthersCommitAfterIt) {
   const bool matada = GetParam();
-  const auto lectora = lectora_plana();
+  const auto lectora = lectora_plana(*this, base());
   insertar_aparte("Z1zz");
   OtraEstacion escritora{
       *this, [&](const Enlace& enlace) {
@@ -220,7 +189,7 @@ int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
 // A station that aborted a transaction larger than its cache has left frames in the log past its
 // end. Others' commits then end exactly at its last one, and it writes again after them.
 TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits) {
-  const auto lectora = lectora_plana();
+  const auto lectora = lectora_plana(*this, base());
   // The log then holds a commit, so that what follows keeps its salt.
   insertar_aparte("Z1zz");
   OtraEstacion abortada{*this, [&](const Enlace& enlace) {
