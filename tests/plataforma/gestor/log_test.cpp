@@ -252,5 +252,31 @@ TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits)
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1bb", "C1cc", "Z1zz"));
 }
 
+// A plain SQLite connection, as the sqlite3 shell, recovers a log that stations left and copies it
+// into the database: the pages keep their checksums as they are.
+TEST_F(Log, APlainCheckpointLeavesTheInstallationReadable) {
+  {
+    const auto lectora = lectora_plana(*this, base());
+    OtraEstacion escritora{*this, [&](const Enlace&) {
+                             Bloque otro;
+                             otro.datos = std::string(kGrande, ' ');
+                             ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+                             for (int i = 0; i < 50; ++i) {
+                               ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
+                             }
+                             std::exit(0);
+                           }};
+    ASSERT_TRUE(escritora.terminar());
+  }
+  ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 1U << 20);
+  sqlite3* plana = nullptr;
+  ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
+  ejecutar(plana, "PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(plana);
+  // The last connection to close has copied all of the log into the database, and removed it.
+  EXPECT_FALSE(fs::exists(raiz_ / "archivos.db-wal"));
+  EXPECT_EQ(grandes(false), 50);
+}
+
 }  // namespace
 }  // namespace zun
