@@ -138,7 +138,7 @@ Estado MotorAcceso::abrir(const LlamadaAcceso& llamada, SiFalta si_falta) {
 
 Estado MotorAcceso::mostrar(const LlamadaAcceso& llamada, Operacion operacion,
                             Estado estado) const {
-  correcto_o_avisado(llamada.area, perfil_.nombre, operacion, estado);
+  correcto_o_mostrado(llamada.area, perfil_.nombre, operacion, estado);
   return estado;
 }
 

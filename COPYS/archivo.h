@@ -108,8 +108,9 @@ class Archivo {
   }
 
   /// True if the status is `kCorrecto`. Otherwise answers false, once the failure has been shown:
-  /// by the program, or by `avisar_fallo` if the program passed it on.
-  bool correcto_o_avisado(Operacion operacion, Estado estado) const {
+  /// by the program, or here if the program kept quiet about it (a usual answer, or a lock), as
+  /// `avisar_fallo` does.
+  bool correcto_o_mostrado_si_callado(Operacion operacion, Estado estado) const {
     if (!correcto(estado)) avisar_fallo(operacion, estado);
     return correcto(estado);
   }

@@ -11,7 +11,7 @@ Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const Parm
 
   const auto hecho = [&](Operacion operacion, Estado estado) {
     if (!perfil.muestra_errores) return correcto(estado);
-    return correcto_o_avisado(area, diseno->catalogo, operacion, estado);
+    return correcto_o_mostrado(area, diseno->catalogo, operacion, estado);
   };
   const Estructura estructura{
       .longitud_registro = static_cast<std::size_t>(parm.longitud_registro.valor()),

@@ -67,13 +67,13 @@ void Diario::grabar_paso(Paso& paso) {
     if (!abrir(paso)) return;
     estado = insertar();
   }
-  correcto_o_avisado(marco_.area(), paso.nombre, Operacion::kInsertar, estado);
+  correcto_o_mostrado(marco_.area(), paso.nombre, Operacion::kInsertar, estado);
 }
 
 bool Diario::abrir(Paso& paso) {
   marco_.area().llave_diario = 0;
   paso.abierto =
-      correcto_o_avisado(marco_.area(), paso.nombre, Operacion::kAbrir, operar(Operacion::kAbrir));
+      correcto_o_mostrado(marco_.area(), paso.nombre, Operacion::kAbrir, operar(Operacion::kAbrir));
   return paso.abierto;
 }
 
@@ -122,7 +122,7 @@ void Diario::cerrar_paso(Paso& paso) {
   if (paso.abierto && marco_.area().switch_diario == "1") {
     const Estado estado = operar(Operacion::kCerrar);
     if (estado != Estado::kNoAbierto) {
-      correcto_o_avisado(marco_.area(), paso.nombre, Operacion::kCerrar, estado);
+      correcto_o_mostrado(marco_.area(), paso.nombre, Operacion::kCerrar, estado);
     }
   }
   paso.abierto = false;

@@ -36,8 +36,8 @@ int mostrar_error_sin_cancelar(AreaComun& area, std::string_view archivo, Operac
                 Binario16{numero_de(estado)});
 }
 
-bool correcto_o_avisado(AreaComun& area, std::string_view archivo, Operacion operacion,
-                        Estado estado, TrasMostrar tras) {
+bool correcto_o_mostrado(AreaComun& area, std::string_view archivo, Operacion operacion,
+                         Estado estado, TrasMostrar tras) {
   if (correcto(estado)) return true;
   if (tras == TrasMostrar::kCancelar) {
     mostrar_error(area, archivo, operacion, estado);

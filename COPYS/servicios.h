@@ -25,10 +25,11 @@ int mostrar_error_sin_cancelar(AreaComun& area, std::string_view archivo, Operac
 /// What becomes of "SCONR31" once it has shown a failure.
 enum class TrasMostrar { kCancelar, kDejarCargado };
 
-/// True if the status is `kCorrecto`. Otherwise shows the failure through "SCONR31", once, under
-/// the name `archivo`, and answers false.
-bool correcto_o_avisado(AreaComun& area, std::string_view archivo, Operacion operacion,
-                        Estado estado, TrasMostrar tras = TrasMostrar::kCancelar);
+/// True if the status is `kCorrecto`. Otherwise shows the failure, whatever it is, through
+/// "SCONR31", once, under the name `archivo`, and answers false; `tras` says what becomes of
+/// "SCONR31" then. The run goes on as it was: its cancellation is the caller's to mark.
+bool correcto_o_mostrado(AreaComun& area, std::string_view archivo, Operacion operacion,
+                         Estado estado, TrasMostrar tras = TrasMostrar::kCancelar);
 
 /// Shows a numbered message through "SCONR53", which stays loaded. The text to insert is whatever
 /// `argumento_mensaje` holds.

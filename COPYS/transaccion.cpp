@@ -18,7 +18,7 @@ Transaccion::Transaccion(Marco& marco) : marco_(marco) {
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = llamar_transac(marco, kInicio);
   if (estado == Estado::kTransaccionAbierta) return;
-  admitida_ = propia_ = correcto_o_avisado(marco.area(), "TRANSAC", kInicio, estado);
+  admitida_ = propia_ = correcto_o_mostrado(marco.area(), "TRANSAC", kInicio, estado);
 }
 
 Transaccion::~Transaccion() {
@@ -28,7 +28,7 @@ Transaccion::~Transaccion() {
 bool Transaccion::confirmar() {
   if (!propia_) return admitida_;
   constexpr Operacion kFin = Operacion::kTerminarTransaccion;
-  if (!correcto_o_avisado(marco_.area(), "TRANSAC", kFin, llamar_transac(marco_, kFin)))
+  if (!correcto_o_mostrado(marco_.area(), "TRANSAC", kFin, llamar_transac(marco_, kFin)))
     return false;
   propia_ = false;
   return true;

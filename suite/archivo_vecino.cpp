@@ -115,7 +115,7 @@ void ArchivoVecino::cerrar(AreaComun& area, bool quitar) {
   const Estado estado = archivo_.cerrar();
   // A private file whose last inserts could not be stored is no good to its reader either.
   const bool incompleto =
-      !correcto_o_avisado(area, descripcion_.nombre, Operacion::kCerrar, estado);
+      !correcto_o_mostrado(area, descripcion_.nombre, Operacion::kCerrar, estado);
   if (quitar || (incompleto && descripcion_.privado)) quitar_archivo(ruta_);
   if (quitar) estrenado_ = false;
 }

@@ -43,7 +43,7 @@ void ArchivoAuxiliar::vaciar(AreaComun& area, const ParmAcceso& parm) {
   if (!abrir(area, parm)) return;
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = borrar_registros();
-  correcto_o_avisado(area, "OZUNA01", Operacion::kBorrar, estado);
+  correcto_o_mostrado(area, "OZUNA01", Operacion::kBorrar, estado);
   cerrar();
 }
 

@@ -70,8 +70,9 @@ bool Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada) {
   const Estado apertura =
       archivo_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, registro_);
   if (apertura == Estado::kArchivoInexistente) return true;
-  if (!correcto_o_fallado(Operacion::kAbrir, apertura)) return false;
-  const AlSalir al_terminar{[this] { correcto_o_fallado(Operacion::kCerrar, archivo_.cerrar()); }};
+  if (!correcto_o_mostrado_y_cancelado(Operacion::kAbrir, apertura)) return false;
+  const AlSalir al_terminar{
+      [this] { correcto_o_mostrado_y_cancelado(Operacion::kCerrar, archivo_.cerrar()); }};
   return tratar_registros(entrada);
 }
 
@@ -94,7 +95,7 @@ std::optional<std::set<std::string>> Utilidad::restos_de_llave(const LlaveCuenta
   Estado estado = leer_primero_de(socio);
   for (Operacion lectura = Operacion::kLeerMayorOIgual; !fin_de_datos(estado);
        lectura = Operacion::kLeerSiguiente) {
-    if (!correcto_o_fallado(lectura, estado)) return std::nullopt;
+    if (!correcto_o_mostrado_y_cancelado(lectura, estado)) return std::nullopt;
     restos.insert(registro_.substr(sizeof(LlaveCuentaSocio), largo));
     estado = leer_de(socio, Operacion::kLeerSiguiente);
   }
@@ -103,7 +104,8 @@ std::optional<std::set<std::string>> Utilidad::restos_de_llave(const LlaveCuenta
 
 bool Utilidad::leer_primero() {
   const Estado estado = leer_primero_de(socio_);
-  return !fin_de_datos(estado) && correcto_o_fallado(Operacion::kLeerMayorOIgual, estado);
+  return !fin_de_datos(estado) &&
+         correcto_o_mostrado_y_cancelado(Operacion::kLeerMayorOIgual, estado);
 }
 
 /// Each record is read, changed and journalled in a transaction of its own: a record that is gone
@@ -124,7 +126,7 @@ Estado Utilidad::cambiar(Operacion cambio) {
   return estado;
 }
 
-bool Utilidad::correcto_o_fallado(Operacion operacion, Estado estado) {
+bool Utilidad::correcto_o_mostrado_y_cancelado(Operacion operacion, Estado estado) {
   if (!correcto(estado)) fallar(en_curso_->nombre, operacion, estado);
   return correcto(estado);
 }
@@ -148,7 +150,7 @@ bool Eliminacion::tratar_registros(const RegCatalogoArchivos& /*entrada*/) {
     const Estado estado = cambiar(Operacion::kBorrar);
     if (estado == Estado::kSinRegistroActual && reintentos++ < permitidos) return true;
     reintentos = 0;
-    return correcto_o_fallado(Operacion::kBorrar, estado);
+    return correcto_o_mostrado_y_cancelado(Operacion::kBorrar, estado);
   });
   return true;
 }
@@ -194,7 +196,7 @@ bool Traslado::tratar_cuentas(const RegCatalogoArchivos& entrada) {
   if (pisa) return false;
   archivo_cuentas_ = en_curso_;
   cuenta_.assign(en_curso_->longitud_registro, ' ');
-  return correcto_o_fallado(
+  return correcto_o_mostrado_y_cancelado(
       Operacion::kAbrir,
       cuentas_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, cuenta_));
 }
@@ -213,7 +215,7 @@ bool Traslado::no_pisa_cuentas() {
   if (!ajenas) return false;
   const bool pisa = std::ranges::any_of(
       *propias, [&](const std::string& resto) { return ajenas->contains(resto); });
-  return !pisa || correcto_o_fallado(Operacion::kInsertar, Estado::kDuplicado);
+  return !pisa || correcto_o_mostrado_y_cancelado(Operacion::kInsertar, Estado::kDuplicado);
 }
 
 bool Traslado::queda_cuenta() {
@@ -232,14 +234,18 @@ void Traslado::cerrar_cuentas() {
 }
 
 bool Traslado::mover(const Transaccion& transaccion) {
-  if (!correcto_o_fallado(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return false;
+  if (!correcto_o_mostrado_y_cancelado(Operacion::kBorrar, cambiar(Operacion::kBorrar))) {
+    return false;
+  }
   const std::string original = registro_;
   std::ranges::copy(bytes_de(destino_), registro_.begin());
-  if (correcto_o_fallado(Operacion::kInsertar, cambiar(Operacion::kInsertar))) return true;
+  if (correcto_o_mostrado_y_cancelado(Operacion::kInsertar, cambiar(Operacion::kInsertar))) {
+    return true;
+  }
   if (!transaccion.es_propia()) {
     // The caller may still confirm its transaction, for the records that did move.
     std::ranges::copy(original, registro_.begin());
-    correcto_o_fallado(Operacion::kInsertar, cambiar(Operacion::kInsertar));
+    correcto_o_mostrado_y_cancelado(Operacion::kInsertar, cambiar(Operacion::kInsertar));
   }
   return false;
 }

@@ -58,9 +58,9 @@ class Utilidad : NoCopiable {
   void cambiar_uno_a_uno(const std::function<bool(const Transaccion&)>& cambio);
   /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
   [[nodiscard]] Estado cambiar(Operacion cambio);
-  /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure under
-  /// the file in hand, marks the run as cancelled, and answers false.
-  bool correcto_o_fallado(Operacion operacion, Estado estado);
+  /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure,
+  /// whatever it is, under the file in hand, marks the run as cancelled, and answers false.
+  bool correcto_o_mostrado_y_cancelado(Operacion operacion, Estado estado);
   /// Shows the failure under `nombre`, and marks the run as cancelled.
   void fallar(std::string_view nombre, Operacion operacion, Estado estado);
 

@@ -37,14 +37,14 @@ class Oprer15 {
   void ejecutar(AreaComun& area, const NombreTrabajo& nombre) {
     const auto ejecucion = marco_.iniciar(area);
     const AlSalir terminar{[this] {
-      correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
+      correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
       cerrar(descripciones_, monedas_);
       listado_.cerrar();
     }};
     // A missing file reads as empty.
     const Estado estado = trabajo_.abrir({}, nombre, Modo::kLectura, area_de(cargo_));
     if (estado != Estado::kArchivoInexistente &&
-        !correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir, estado)) {
+        !correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir, estado)) {
       return;
     }
     listado_.abrir(kReporte);
@@ -58,8 +58,8 @@ class Oprer15 {
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
     if (fin_de_datos(estado)) return;
-    if (!correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerMayorOIgual,
-                            estado)) {
+    if (!correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerMayorOIgual,
+                             estado)) {
       return;
     }
     do {
@@ -68,7 +68,7 @@ class Oprer15 {
       estado = trabajo_.operar(Operacion::kLeerSiguiente);
     } while (correcto(estado));
     if (estado == Estado::kFinDeArchivo) return corte_grupo();
-    correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerSiguiente, estado);
+    correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerSiguiente, estado);
   }
 
   /// Starts a new block if the member is not of the current one. False if a table cannot be read.

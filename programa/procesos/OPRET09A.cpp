@@ -35,7 +35,7 @@ class Opret09 {
   Desenlace cargar_socios(const NombreTrabajo& nombre) {
     const AlSalir terminar{[this] {
       cerrar(socios_, fondos_, cuentas_);
-      correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
+      correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
       diario_.cerrar();
     }};
     if (!crear_trabajo(nombre)) return Desenlace::kFallido;
@@ -53,10 +53,10 @@ class Opret09 {
     const Estructura estructura{.longitud_registro = sizeof(RegCargoAnual),
                                 .llaves = {llave_unica({{1, sizeof(LlaveCargoAnual)}})},
                                 .tamano_pagina = 512};
-    return correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kCrear,
-                              Btrv{}.crear(nombre, estructura.codificar())) &&
-           correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir,
-                              trabajo_.abrir({}, nombre, Modo::kAcelerado, area_de(cargo_)));
+    return correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kCrear,
+                               Btrv{}.crear(nombre, estructura.codificar())) &&
+           correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir,
+                               trabajo_.abrir({}, nombre, Modo::kAcelerado, area_de(cargo_)));
   }
 
   bool seleccionar_socio(const RegCliente& socio) {
@@ -140,8 +140,8 @@ class Opret09 {
               .nombre = socio.nombre_socio,
               .fecha_ingreso = socio.fecha_ingreso_cliente,
               .importe = ImporteSinSigno{fondo_.cuota_anual_fondo.valor()}};
-    return correcto_o_avisado(marco_.area(), kTrabajoCargoAnual, Operacion::kInsertar,
-                              trabajo_.operar(Operacion::kInsertar));
+    return correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kInsertar,
+                               trabajo_.operar(Operacion::kInsertar));
   }
 
   const Fecha& hoy() const { return marco_.area().fecha_proceso; }

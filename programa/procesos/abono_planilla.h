@@ -27,7 +27,7 @@ namespace zun {
 /// unless its program has.
 template <Plano Registro, std::size_t... Areas>
 Estado revisar_busqueda(const Archivo<Registro, Areas...>& archivo, Estado estado) {
-  if (!no_hallado(estado)) archivo.correcto_o_avisado(Operacion::kLeerIgual, estado);
+  if (!no_hallado(estado)) archivo.correcto_o_mostrado_si_callado(Operacion::kLeerIgual, estado);
   return estado;
 }
 
@@ -42,8 +42,8 @@ class AbonoPlanilla {
     const auto ejecucion = marco_.iniciar(area);
     area.limpiar_cancelacion();
     Cerrojo cerrojo;
-    const bool a_solas = correcto_o_avisado(area, kCerrojoDeAbonos, Operacion::kAbrir,
-                                            cerrojo.tomar(kCerrojoDeAbonos));
+    const bool a_solas = correcto_o_mostrado(area, kCerrojoDeAbonos, Operacion::kAbrir,
+                                             cerrojo.tomar(kCerrojoDeAbonos));
     if (a_solas) listado_.abrir();
     // These are writes too: they wait until the transaction is over, or its abort would undo them.
     const AlSalir recoger{[&] {
@@ -69,7 +69,7 @@ class AbonoPlanilla {
     }};
     const Estado estado = buscar_archivo(perfil_.ruta);
     if (estado == Estado::kArchivoInexistente) return true;
-    if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kAbrir, estado) ||
+    if (!correcto_o_mostrado(marco_.area(), "PLANILLA", Operacion::kAbrir, estado) ||
         !cargar_abonos()) {
       return false;
     }
@@ -79,8 +79,8 @@ class AbonoPlanilla {
 
   bool cargar_abonos() {
     LectorDeTexto lector;
-    if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kAbrir,
-                            lector.abrir(perfil_.ruta)) ||
+    if (!correcto_o_mostrado(marco_.area(), "PLANILLA", Operacion::kAbrir,
+                             lector.abrir(perfil_.ruta)) ||
         !abonos_.crear()) {
       return false;
     }
@@ -91,8 +91,8 @@ class AbonoPlanilla {
         // Records that lost the line end between them, or one with more after it. Nothing of it is
         // credited, and it is listed with whatever code it has, none included.
         listado_.ilegible(linea.codigo);
-      } else if (!correcto_o_avisado(marco_.area(), "PLANILLA", Operacion::kLeerSiguiente,
-                                     estado) ||
+      } else if (!correcto_o_mostrado(marco_.area(), "PLANILLA", Operacion::kLeerSiguiente,
+                                      estado) ||
                  (!linea.codigo.en_blanco() && !cargar_abono(linea))) {
         return false;
       }

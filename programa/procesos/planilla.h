@@ -63,10 +63,10 @@ class ArchivoAbonos {
 
   /// Makes the file empty and opens it.
   [[nodiscard]] bool crear() {
-    return correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kCrear,
-                              Indexado::crear(kRutaDeDatos)) &&
-           correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kAbrir,
-                              archivo_.abrir(kRutaDeDatos, Modo::kAcelerado));
+    return correcto_o_mostrado(marco_.area(), "ABONOS", Operacion::kCrear,
+                               Indexado::crear(kRutaDeDatos)) &&
+           correcto_o_mostrado(marco_.area(), "ABONOS", Operacion::kAbrir,
+                               archivo_.abrir(kRutaDeDatos, Modo::kAcelerado));
   }
 
   /// Stores a credit under the first free sequence of its code.
@@ -80,7 +80,7 @@ class ArchivoAbonos {
     }
     if (repetidos_.size() == kMaximoDeRepetidos) repetidos_.clear();
     if (secuencia > 1) repetidos_[abono.llave.codigo] = secuencia;
-    return correcto_o_avisado(marco_.area(), "ABONOS", Operacion::kInsertar, estado);
+    return correcto_o_mostrado(marco_.area(), "ABONOS", Operacion::kInsertar, estado);
   }
 
   [[nodiscard]] Estado leer_primero(Abono& abono) {
@@ -107,7 +107,7 @@ class ArchivoAbonos {
 
   Estado leido(Operacion operacion, Estado estado) {
     if (estado != Estado::kFinDeArchivo) {
-      correcto_o_avisado(marco_.area(), "ABONOS", operacion, estado);
+      correcto_o_mostrado(marco_.area(), "ABONOS", operacion, estado);
     }
     return estado;
   }

@@ -43,7 +43,7 @@ bool TransaccionPlanilla::iniciar_transaccion() {
   if (estado != Estado::kTransaccionAbierta) {
     situacion_ = correcto(estado) ? Situacion::kAbierta : Situacion::kRechazada;
   }
-  return correcto_o_avisado(marco_.area(), "TRANSAC", kInicio, estado);
+  return correcto_o_mostrado(marco_.area(), "TRANSAC", kInicio, estado);
 }
 
 bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
@@ -54,16 +54,16 @@ bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
   do {
     transaccion.emplace(marco_.area().btrv());
   } while (transaccion->estado() == Estado::kBloqueado);
-  if (!correcto_o_avisado(marco_.area(), "TRANSAC", Operacion::kIniciarTransaccion,
-                          transaccion->estado())) {
+  if (!correcto_o_mostrado(marco_.area(), "TRANSAC", Operacion::kIniciarTransaccion,
+                           transaccion->estado())) {
     return false;
   }
   abono_en_la_ajena_ = !transaccion->es_propia();
   if (abono_en_la_ajena_) return abonar();
 
   const Reporte::Avance antes = reporte_.avance();
-  if (abonar() && correcto_o_avisado(marco_.area(), "TRANSAC", Operacion::kTerminarTransaccion,
-                                     transaccion->confirmar())) {
+  if (abonar() && correcto_o_mostrado(marco_.area(), "TRANSAC", Operacion::kTerminarTransaccion,
+                                      transaccion->confirmar())) {
     return true;
   }
   reporte_.volver_a(antes);
@@ -88,7 +88,7 @@ void TransaccionPlanilla::terminar_transaccion() {
   }
   const Estado estado = llamar_transac(marco_, kFin);
   const bool nadie_inicio = situacion_ == Situacion::kDelegada && estado == Estado::kSinTransaccion;
-  if (nadie_inicio || correcto_o_avisado(marco_.area(), "TRANSAC", kFin, estado)) {
+  if (nadie_inicio || correcto_o_mostrado(marco_.area(), "TRANSAC", kFin, estado)) {
     situacion_ = Situacion::kNinguna;
   } else {
     area.marcar_cancelacion();

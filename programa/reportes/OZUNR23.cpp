@@ -105,13 +105,15 @@ class Ozunr23 {
     const Importe importe = grupo.importe_acumulado.valor();
     const Estado estado = trabajo_.insertar(grupo);
     if (estado != Estado::kDuplicado) {
-      return trabajo_.correcto_o_avisado(Operacion::kInsertar, estado);
+      return trabajo_.correcto_o_mostrado_si_callado(Operacion::kInsertar, estado);
     }
-    if (!trabajo_.correcto_o_avisado(Operacion::kLeerIgual, trabajo_.leer(grupo, kAlAcumular)))
+    if (!trabajo_.correcto_o_mostrado_si_callado(Operacion::kLeerIgual,
+                                                 trabajo_.leer(grupo, kAlAcumular))) {
       return false;
+    }
     grupo.importe_acumulado = ImporteEmpacado{grupo.importe_acumulado.valor() + importe};
-    return trabajo_.correcto_o_avisado(Operacion::kActualizar,
-                                       trabajo_.actualizar(grupo, kAlAcumular));
+    return trabajo_.correcto_o_mostrado_si_callado(Operacion::kActualizar,
+                                                   trabajo_.actualizar(grupo, kAlAcumular));
   }
 
   Marco marco_{"OZUNR23"};

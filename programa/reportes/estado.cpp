@@ -34,7 +34,7 @@ bool TrabajoEstado::abrir(const Digitos<5>& num_estado, bool con_propietario) {
   AreaComun& area = marco_.area();
   registro_ = {.llave = {.prefijo_estado = num_estado.ultimos(3)}};
   completo_ = true;
-  return correcto_o_avisado(
+  return correcto_o_mostrado(
       marco_.area(), "TRABAJO", Operacion::kAbrir,
       archivo_.abrir({}, nombre_trabajo_estado(area), Modo::kNormal, area_de(registro_),
                      con_propietario ? &area.propietario_btrieve : nullptr));
@@ -43,14 +43,14 @@ bool TrabajoEstado::abrir(const Digitos<5>& num_estado, bool con_propietario) {
 void TrabajoEstado::escribir(const Linea& linea) {
   registro_.llave.num_linea_estado.incrementar();
   registro_ = {.llave = registro_.llave, .texto_linea_estado = linea.texto()};
-  if (!correcto_o_avisado(marco_.area(), "TRABAJO", Operacion::kInsertar,
-                          archivo_.operar(Operacion::kInsertar))) {
+  if (!correcto_o_mostrado(marco_.area(), "TRABAJO", Operacion::kInsertar,
+                           archivo_.operar(Operacion::kInsertar))) {
     completo_ = false;
   }
 }
 
 void TrabajoEstado::cerrar() {
-  correcto_o_avisado(marco_.area(), "TRABAJO", Operacion::kCerrar, archivo_.cerrar());
+  correcto_o_mostrado(marco_.area(), "TRABAJO", Operacion::kCerrar, archivo_.cerrar());
 }
 
 // The statement.

@@ -59,7 +59,7 @@ class ArchivoDeTrabajo {
     const Estado estado = archivo_.insertar(linea, {.modo = Modo::kAcelerado});
     // These two mean that the file could not be made or opened: what lies there is not this run's.
     if (estado != Estado::kCreacionInvalida && estado != Estado::kArchivoEnUso) propio_ = true;
-    return archivo_.correcto_o_avisado(Operacion::kInsertar, estado);
+    return archivo_.correcto_o_mostrado_si_callado(Operacion::kInsertar, estado);
   }
 
   /// Hands `visitar` this run's lines, and tells whether it got them all.
