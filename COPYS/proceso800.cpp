@@ -47,8 +47,7 @@ void Reporte::abrir_reporte(const DatosReporte& datos) {
   if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) return;
   con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
   if (!con_cabecera_) return;
-  correcto_o_mostrado(marco_.area(), spola02_.nombre, Operacion::kCrear,
-                      crear(spola02_, {llave_repetible({{1, 12}})}));
+  correcto_o_mostrado(spola02_, Operacion::kCrear, crear(spola02_, {llave_repetible({{1, 12}})}));
   if (abrir(spola02_, Modo::kAcelerado)) elegir_pagina(datos.ancho_reporte);
 }
 
@@ -74,7 +73,7 @@ void Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
 void Reporte::cerrar_reporte() {
   actualizar_cabecera_spool();
   for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
-    correcto_o_mostrado(marco_.area(), spool->nombre, Operacion::kCerrar, spool->archivo.cerrar());
+    correcto_o_mostrado(*spool, Operacion::kCerrar, spool->archivo.cerrar());
   }
   textos_.cerrar();
   contador_paginas_trabajo_ = contador_lineas_trabajo_ = 0;
@@ -116,8 +115,7 @@ bool Reporte::localizar(ArchivoSpool& spool) {
   if (!lugar) return false;
   spool.lugar = *lugar;
   return lugar->es_de_longitud(spool.registro.size()) ||
-         correcto_o_mostrado(marco_.area(), spool.nombre, Operacion::kAbrir,
-                             Estado::kLongitudErronea);
+         correcto_o_mostrado(spool, Operacion::kAbrir, Estado::kLongitudErronea);
 }
 
 void Reporte::crear_spola01_si_falta() {
@@ -126,7 +124,7 @@ void Reporte::crear_spola01_si_falta() {
                                           [&] { return estado = crear_spola01(); });
   // The creation shows its own failure, which leaves that of its transaction.
   if (correcto(estado)) {
-    correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kCrear, resultado);
+    correcto_o_mostrado(spola01_, Operacion::kCrear, resultado);
   }
 }
 
@@ -134,26 +132,24 @@ void Reporte::crear_spola01_si_falta() {
 Estado Reporte::crear_spola01() {
   Estado estado =
       crear(spola01_, {llave_unica({{1, 11}}), llave_repetible({{1, 3}, {143, 8}, {4, 8}})});
-  if (!correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kCrear, estado))
-    return estado;
+  if (!correcto_o_mostrado(spola01_, Operacion::kCrear, estado)) return estado;
   RegCabeceraSpool control{.ancho_reporte = 1};
   ArchivoDirecto archivo;
   estado =
       archivo.abrir(marco_.area().btrv(), spola01_.lugar.ruta, Modo::kNormal, area_de(control));
-  if (!correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kAbrir, estado))
-    return estado;
+  if (!correcto_o_mostrado(spola01_, Operacion::kAbrir, estado)) return estado;
   for (const char* entorno : {"1", "2"}) {
     control.llave.entorno = entorno;
     estado = archivo.operar(Operacion::kInsertar);
-    if (!correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kInsertar, estado)) break;
+    if (!correcto_o_mostrado(spola01_, Operacion::kInsertar, estado)) break;
   }
-  correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kCerrar, archivo.cerrar());
+  correcto_o_mostrado(spola01_, Operacion::kCerrar, archivo.cerrar());
   return estado;
 }
 
 void Reporte::crear_spola03_si_falta() {
   const auto crear_spola03 = [this] { return crear(spola03_, {llave_repetible({{1, 11}})}); };
-  correcto_o_mostrado(marco_.area(), spola03_.nombre, Operacion::kCrear,
+  correcto_o_mostrado(spola03_, Operacion::kCrear,
                       crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
 }
 
@@ -189,7 +185,7 @@ bool Reporte::registrar_trabajo(const DatosReporte& datos) {
                  .id_reporte = datos.id_reporte};
     const Estado estado = spola01_.archivo.operar(Operacion::kInsertar);
     if (estado != Estado::kDuplicado) {
-      return correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kInsertar, estado);
+      return correcto_o_mostrado(spola01_, Operacion::kInsertar, estado);
     }
   }
 }
@@ -201,18 +197,14 @@ std::optional<Digitos<8>> Reporte::sacar_numero(bool tras_duplicado) {
     cabecera_ = {.llave = {.entorno = marco_.area().modo_practica}};
     Estado estado = spola01_.archivo.operar(Operacion::kLeerIgual);
     if (estado == Estado::kBloqueado) continue;
-    if (!correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kLeerIgual, estado)) {
-      return std::nullopt;
-    }
+    if (!correcto_o_mostrado(spola01_, Operacion::kLeerIgual, estado)) return std::nullopt;
 
     const bool reinicia = cabecera_.ancho_reporte.es_cero() && !tras_duplicado;
     const std::int64_t numero = reinicia ? 1 : cabecera_.fecha_o_contador.valor().value_or(0) + 1;
     cabecera_.fecha_o_contador = numero;
     estado = spola01_.archivo.operar(Operacion::kActualizar);
     if (estado == Estado::kConflicto) continue;
-    if (!correcto_o_mostrado(marco_.area(), spola01_.nombre, Operacion::kActualizar, estado)) {
-      return std::nullopt;
-    }
+    if (!correcto_o_mostrado(spola01_, Operacion::kActualizar, estado)) return std::nullopt;
     if (!operar(spola01_, Operacion::kDesbloquear)) return std::nullopt;
     return numero;
   }
@@ -232,13 +224,16 @@ void Reporte::elegir_pagina(int ancho) {
 
 bool Reporte::abrir(ArchivoSpool& spool, Modo modo) {
   return correcto_o_mostrado(
-      marco_.area(), spool.nombre, Operacion::kAbrir,
+      spool, Operacion::kAbrir,
       spool.archivo.abrir(marco_.area().btrv(), spool.lugar.ruta, modo, spool.registro));
 }
 
 bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
-  return correcto_o_mostrado(marco_.area(), spool.nombre, operacion,
-                             spool.archivo.operar(operacion));
+  return correcto_o_mostrado(spool, operacion, spool.archivo.operar(operacion));
+}
+
+bool Reporte::correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
+  return zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
 }
 
 }  // namespace zun

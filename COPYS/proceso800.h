@@ -83,6 +83,8 @@ class Reporte {
 
   bool abrir(ArchivoSpool& spool, Modo modo);
   bool operar(ArchivoSpool& spool, Operacion operacion);
+  /// `correcto_o_mostrado` under the name of the spool's file.
+  bool correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado);
 
   Marco& marco_;
   RegCabeceraSpool cabecera_;

@@ -34,47 +34,33 @@ class Ozuna10r {
   /// file.
   bool reorganizar_archivo() {
     if (!lugar_.es_de_longitud(sizeof(detalle_))) {
-      return correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kAbrir,
-                                 Estado::kLongitudErronea, TrasMostrar::kDejarCargado);
+      return correcto_o_mostrado(Operacion::kAbrir, Estado::kLongitudErronea);
     }
     TransaccionDirecta transaccion{marco_.area().btrv()};
-    if (!correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kIniciarTransaccion,
-                             transaccion.estado(), TrasMostrar::kDejarCargado)) {
-      return false;
-    }
+    if (!correcto_o_mostrado(Operacion::kIniciarTransaccion, transaccion.estado())) return false;
 
     ArchivoDirecto viejo;
     const Estado apertura = abrir(viejo, lugar_.ruta, Modo::kLectura);
     if (apertura == Estado::kArchivoInexistente) return true;
-    if (!correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kAbrir, apertura,
-                             TrasMostrar::kDejarCargado)) {
-      return false;
-    }
+    if (!correcto_o_mostrado(Operacion::kAbrir, apertura)) return false;
 
     const Copia copia = copiar(viejo, ruta_archivo_nuevo_);
-    if (copia != Copia::kCompleta ||
-        !correcto_o_mostrado(marco_.area(), kArchivo, kQuitar, quitar_archivo(lugar_.ruta),
-                             TrasMostrar::kDejarCargado)) {
+    if (copia != Copia::kCompleta || !correcto_o_mostrado(kQuitar, quitar_archivo(lugar_.ruta))) {
       descartar_nuevo();
       return copia == Copia::kSinRegistros;
     }
-    if (!correcto_o_mostrado(marco_.area(), kArchivo, kRenombrar,
-                             renombrar_archivo(ruta_archivo_nuevo_, lugar_.ruta),
-                             TrasMostrar::kDejarCargado)) {
+    if (!correcto_o_mostrado(kRenombrar, renombrar_archivo(ruta_archivo_nuevo_, lugar_.ruta))) {
       if (!transaccion.es_propia()) reponer_viejo();
       return false;
     }
-    return correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kTerminarTransaccion,
-                               transaccion.confirmar(), TrasMostrar::kDejarCargado);
+    return correcto_o_mostrado(Operacion::kTerminarTransaccion, transaccion.confirmar());
   }
 
   /// Undoes the removal inside a caller's transaction, which is not this program's to abort. The
   /// new file stays unless all its records are back.
   void reponer_viejo() {
     ArchivoDirecto nuevo;
-    if (correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kAbrir,
-                            abrir(nuevo, ruta_archivo_nuevo_, Modo::kLectura),
-                            TrasMostrar::kDejarCargado) &&
+    if (correcto_o_mostrado(Operacion::kAbrir, abrir(nuevo, ruta_archivo_nuevo_, Modo::kLectura)) &&
         copiar(nuevo, lugar_.ruta) == Copia::kCompleta) {
       descartar_nuevo();
     }
@@ -82,26 +68,19 @@ class Ozuna10r {
 
   void descartar_nuevo() {
     if (existe_archivo(ruta_archivo_nuevo_)) {
-      correcto_o_mostrado(marco_.area(), kArchivo, kQuitar, quitar_archivo(ruta_archivo_nuevo_),
-                          TrasMostrar::kDejarCargado);
+      correcto_o_mostrado(kQuitar, quitar_archivo(ruta_archivo_nuevo_));
     }
   }
 
   /// Copies an open file into one made at `ruta`, and closes both.
   Copia copiar(ArchivoDirecto& origen, const Texto<44>& ruta) {
     ArchivoDirecto destino;
-    const bool listo =
-        crear(ruta) &&
-        correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kAbrir,
-                            abrir(destino, ruta, Modo::kAcelerado), TrasMostrar::kDejarCargado);
+    const bool listo = crear(ruta) && correcto_o_mostrado(Operacion::kAbrir,
+                                                          abrir(destino, ruta, Modo::kAcelerado));
     const Copia copia = listo ? copiar_registros(origen, destino) : Copia::kFallida;
     // The source was only read, but the copy may lack records if its close fails.
-    correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kCerrar, origen.cerrar(),
-                        TrasMostrar::kDejarCargado);
-    return correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kCerrar, destino.cerrar(),
-                               TrasMostrar::kDejarCargado)
-               ? copia
-               : Copia::kFallida;
+    correcto_o_mostrado(Operacion::kCerrar, origen.cerrar());
+    return correcto_o_mostrado(Operacion::kCerrar, destino.cerrar()) ? copia : Copia::kFallida;
   }
 
   Copia copiar_registros(ArchivoDirecto& origen, ArchivoDirecto& destino) {
@@ -112,16 +91,13 @@ class Ozuna10r {
     // A file that cannot be searched at all is left as it is, and only the caller is told.
     if (estado == Estado::kNoAbierto || estado == Estado::kLlaveInexistente) return Copia::kFallida;
     while (correcto(estado)) {
-      if (!correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kInsertar,
-                               destino.operar(Operacion::kInsertar), TrasMostrar::kDejarCargado)) {
+      if (!correcto_o_mostrado(Operacion::kInsertar, destino.operar(Operacion::kInsertar))) {
         return Copia::kFallida;
       }
       lectura = Operacion::kLeerSiguiente;
       estado = origen.operar(lectura);
     }
-    return estado == Estado::kFinDeArchivo ||
-                   correcto_o_mostrado(marco_.area(), kArchivo, lectura, estado,
-                                       TrasMostrar::kDejarCargado)
+    return estado == Estado::kFinDeArchivo || correcto_o_mostrado(lectura, estado)
                ? Copia::kCompleta
                : Copia::kFallida;
   }
@@ -131,8 +107,7 @@ class Ozuna10r {
     llamar("OZUNR01", marco_.area(), Texto<8>{}, Texto<8>{kArchivo}, ruta, lugar_.longitud_registro,
            lugar_.tamano_pagina, resultado);
     if (!resultado.es_cero()) {
-      return correcto_o_mostrado(marco_.area(), kArchivo, Operacion::kCrear,
-                                 Estado::kCreacionInvalida, TrasMostrar::kDejarCargado);
+      return correcto_o_mostrado(Operacion::kCrear, Estado::kCreacionInvalida);
     }
     cancelar("OZUNR01");
     return true;
@@ -140,6 +115,12 @@ class Ozuna10r {
 
   Estado abrir(ArchivoDirecto& archivo, std::string_view ruta, Modo modo) {
     return archivo.abrir(marco_.area().btrv(), ruta, modo, area_de(detalle_));
+  }
+
+  /// `correcto_o_mostrado` under the file's name, leaving "SCONR31" loaded.
+  bool correcto_o_mostrado(Operacion operacion, Estado estado) {
+    return zun::correcto_o_mostrado(marco_.area(), kArchivo, operacion, estado,
+                                    TrasMostrar::kDejarCargado);
   }
 
   Marco marco_{"ozuna10r", "OZUNA10R"};
