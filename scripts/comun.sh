@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # The Debian packages that each script needs. A script asks for all of its own at once, and one that
 # runs others asks for theirs too, so that whoever must install them as root learns every one.
 paquetes_construir=(g++ cmake ninja-build pkgconf libsqlite3-dev libxxhash-dev)
-paquetes_test=("${paquetes_construir[@]}" libgtest-dev libgmock-dev)
+paquetes_test=("${paquetes_construir[@]}" libgtest-dev libgmock-dev sqlite3)
 paquetes_lint=("${paquetes_construir[@]}" git clang-format clang-tidy)
 paquetes_registros=(g++ gdb)
 
