@@ -311,30 +311,63 @@ bool confirman_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaD
   return false;
 }
 
-/// The first frame that fails SQLite's checksum, where SQLite's recovery ends the log, with its
-/// checksum as stored and as it should be.
+/// The first frame that fails SQLite's checksum, where SQLite's recovery ends the log: its bytes,
+/// and the checksum that it goes on from.
 struct Fallido {
   std::int64_t lugar;
-  SumaDelLog guardada;
-  SumaDelLog debida;
+  std::vector<unsigned char> marco;
+  SumaDelLog previa;
 };
 
-/// Walks the frames that the recovery of the log takes, handing each to `tomar` while it says to
-/// go on. The first that fails, if the walk gets there.
-template <class Tomar>
-std::optional<Fallido> primer_fallido(Abierto& abierto, const Log& log, std::int64_t tamano,
-                                      Tomar tomar) {
+/// Walks the frames that the recovery of the log takes, up to the first that fails.
+std::optional<Fallido> primer_fallido(Abierto& abierto, const Log& log, std::int64_t tamano) {
   std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
   SumaDelLog suma = log.suma;
   for (std::int64_t lugar = kCabeceraDelLog; lugar + log.marco() <= tamano; lugar += log.marco()) {
     if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) return std::nullopt;
     const SumaDelLog debida = suma_del_marco(suma, marco, log.alto_primero);
-    const SumaDelLog guardada = suma_en(&marco[16]);
-    if (sal_en(&marco[8]) != log.sal || guardada != debida) return Fallido{lugar, guardada, debida};
-    if (!tomar(lugar, Bytes{marco})) return std::nullopt;
+    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != debida) {
+      return Fallido{lugar, std::move(marco), suma};
+    }
     suma = debida;
   }
   return std::nullopt;
+}
+
+/// Whether a frame whose page and salt are as they were written was made to fail by one byte of
+/// its commit size: with that byte as it was, its checksum holds.
+bool es_su_tamano_el_danado(const Fallido& fallido, const Log& log) {
+  std::vector<unsigned char> marco = fallido.marco;
+  const SumaDelLog guardada = suma_en(&marco[16]);
+  for (std::size_t lugar = 4; lugar < 8; ++lugar) {
+    const unsigned char danado = marco[lugar];
+    for (int antes = 0; antes < 256; ++antes) {
+      marco[lugar] = static_cast<unsigned char>(antes);
+      if (antes != danado && suma_del_marco(fallido.previa, marco, log.alto_primero) == guardada) {
+        return true;
+      }
+    }
+    marco[lugar] = danado;
+  }
+  return false;
+}
+
+/// Whether the first frame that fails was written whole and damaged later: the frames after it
+/// check from its checksum through a commit, so they were written after it. The rest of a commit
+/// that was struck out, by a change written over its first frame, checks so from its stored
+/// checksum too; but its pages and salts are as written. A frame whose page and salt are as written
+/// is damaged only in its checksum, after which the frames check from the checksum that it should
+/// have, or in its commit size.
+bool es_dano(Abierto& abierto, const Log& log, const Fallido& fallido, std::int64_t tamano) {
+  const SumaDelLog guardada = suma_en(&fallido.marco[16]);
+  const SumaDelLog debida = suma_del_marco(fallido.previa, fallido.marco, log.alto_primero);
+  const std::int64_t siguiente = fallido.lugar + log.marco();
+  const bool como_se_escribio = sal_en(&fallido.marco[8]) == log.sal &&
+                                es_integra(Bytes{fallido.marco}.subspan(kCabeceraDelMarco),
+                                           leer32(fallido.marco.data()), Lectura::kComprobada);
+  if (confirman_desde(abierto, log, siguiente, debida, tamano)) return true;
+  if (como_se_escribio && !es_su_tamano_el_danado(fallido, log)) return false;
+  return confirman_desde(abierto, log, siguiente, guardada, tamano);
 }
 
 /// A header that says nothing sure: whether the log after it checks from it, under some byte order
@@ -354,10 +387,9 @@ bool es_cabecera_danada(Abierto& abierto, Bytes cabecera, std::int64_t tamano) {
   return false;
 }
 
-/// SQLite recovers a log up to its first frame that fails SQLite's checksum, and takes a torn last
-/// write for the end of the log. A frame that fails while the frames after it check from its
-/// checksum, stored or as it should be, through a commit, was written whole and damaged later: so
-/// is a header that fails while the log after it checks. Either is the frame found here.
+/// SQLite recovers a log up to its first frame that fails SQLite's checksum, and takes it for the
+/// torn end of the log. A frame that was damaged after it was written, or a damaged header, is the
+/// frame found here.
 std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
   std::int64_t tamano = 0;
   if (tamano_real(abierto, tamano) != SQLITE_OK) return std::nullopt;
@@ -365,15 +397,9 @@ std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
   if (!log) {
     return es_cabecera_danada(abierto, cabecera, tamano) ? std::optional<Marco>{0} : std::nullopt;
   }
-  const auto fallido =
-      primer_fallido(abierto, *log, tamano, [](std::int64_t, Bytes) { return true; });
-  if (!fallido) return std::nullopt;
-  const std::int64_t siguiente = fallido->lugar + log->marco();
-  if (confirman_desde(abierto, *log, siguiente, fallido->guardada, tamano) ||
-      confirman_desde(abierto, *log, siguiente, fallido->debida, tamano)) {
-    return marco_en(*log, fallido->lugar);
-  }
-  return std::nullopt;
+  const std::optional<Fallido> fallido = primer_fallido(abierto, *log, tamano);
+  if (!fallido || !es_dano(abierto, *log, *fallido, tamano)) return std::nullopt;
+  return marco_en(*log, fallido->lugar);
 }
 
 // The methods of an open file.
@@ -570,29 +596,39 @@ std::string nombre_de(const char* ruta) {
   return completa.substr(completa.rfind('/') + 1);
 }
 
-/// The damaged frame or page of the log, among the frames that its recovery takes.
-std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
+/// The first frame of the log, or its header, that its recovery would find damaged.
+std::optional<std::string> frame_danado_del_log(Abierto& log, const std::string& nombre) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (leer_real(log, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
+  const std::optional<Marco> marco = marco_danado(log, cabecera);
+  if (!marco) return std::nullopt;
+  return *marco == 0 ? "the header of " + nombre
+                     : "frame " + std::to_string(*marco) + " of " + nombre;
+}
+
+/// The first page of the log that fails its sum. Stations may have taken frames past one that
+/// fails SQLite's checksum since, so every frame that carries the log's salt is looked at.
+std::optional<std::string> pagina_danada_del_log(Abierto& log, const std::string& nombre) {
   std::array<unsigned char, kCabeceraDelLog> cabecera{};
   std::int64_t tamano = 0;
   if (leer_real(log, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK ||
       tamano_real(log, tamano) != SQLITE_OK) {
     return std::nullopt;
   }
-  if (const std::optional<Marco> marco = marco_danado(log, cabecera)) {
-    return *marco == 0 ? "the header of " + nombre
-                       : "frame " + std::to_string(*marco) + " of " + nombre;
-  }
   const std::optional<Log> datos = log_de(cabecera);
   if (!datos) return std::nullopt;
-  std::optional<std::string> danada;
-  primer_fallido(log, *datos, tamano, [&](std::int64_t lugar, Bytes marco) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(datos->marco()));
+  for (std::int64_t lugar = kCabeceraDelLog; lugar + datos->marco() <= tamano;
+       lugar += datos->marco()) {
+    if (leer_real(log, marco.data(), datos->marco(), lugar) != SQLITE_OK) break;
     const std::uint32_t numero = leer32(marco.data());
-    if (es_integra(marco.subspan(kCabeceraDelMarco), numero, log.lectura)) return true;
-    danada = "page " + std::to_string(numero) + " in frame " +
+    if (sal_en(&marco[8]) == datos->sal &&
+        !es_integra(Bytes{marco}.subspan(kCabeceraDelMarco), numero, log.lectura)) {
+      return "page " + std::to_string(numero) + " in frame " +
              std::to_string(marco_en(*datos, lugar)) + " of " + nombre;
-    return false;
-  });
-  return danada;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
@@ -641,13 +677,12 @@ const char* vfs_con_sumas(Lectura lectura) {
 
 std::string describir_dano(sqlite3* base) {
   const std::string nombre = nombre_de(sqlite3_db_filename(base, "main"));
+  Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER);
+  Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER);
   std::optional<std::string> danado;
-  if (Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER)) {
-    danado = dano_en_el_log(*log, nombre + "-wal");
-  }
-  if (Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER); !danado && archivo != nullptr) {
-    danado = dano_en_la_base(*archivo, nombre);
-  }
+  if (log != nullptr) danado = frame_danado_del_log(*log, nombre + "-wal");
+  if (!danado && archivo != nullptr) danado = dano_en_la_base(*archivo, nombre);
+  if (!danado && log != nullptr) danado = pagina_danada_del_log(*log, nombre + "-wal");
   return danado.value_or("a stored page") + " is damaged: its checksum does not match";
 }
 

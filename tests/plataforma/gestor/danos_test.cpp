@@ -182,7 +182,9 @@ TEST_F(Danos, ADamagedPageOfTheLogIsNotTakenForData) {
   std::fstream(log, std::ios::binary | std::ios::in | std::ios::out) << bytes;
   CaptureStderr();
   EXPECT_EQ(archivo.leer(registro(5).substr(0, 8)), kErrorDeDisco);
-  EXPECT_THAT(GetCapturedStderr(), HasSubstr("archivos.db: a stored page is damaged"));
+  EXPECT_THAT(GetCapturedStderr(),
+              testing::ContainsRegex("archivos.db: page [0-9]+ in frame [0-9]+ of archivos.db-wal "
+                                     "is damaged: its checksum does not match\n"));
 }
 
 // A transaction larger than the cache writes some pages to the log twice, and SQLite then works the

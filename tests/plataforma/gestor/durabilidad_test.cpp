@@ -20,6 +20,7 @@
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/plana.h"
 
 namespace {
 
@@ -87,6 +88,35 @@ TEST_F(Durabilidad, ASyncThatFailsIsAnsweredAndCommitsNothing) {
   EXPECT_EQ(abortar(), kCorrecto);
   EXPECT_EQ(uno_.cerrar(), kErrorDeDisco);
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+}
+
+// A commit whose sync failed lies whole in the log past its end, struck out by the change written
+// over its first frame. The next recovery of the log takes neither it nor it for damage.
+TEST_F(Durabilidad, ACommitStruckOutIsNeitherRecoveredNorTakenForDamage) {
+  reiniciar();
+  const auto lectora = lectora_plana(*this, raiz_ / "archivos.db");
+  OtraEstacion estacion{
+      *this, [&](const Enlace& enlace) {
+        ASSERT_EQ(uno_.abrir(), kCorrecto);
+        ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+        ASSERT_EQ(iniciar(), kCorrecto);
+        // Records enough for a commit of several pages.
+        for (int i = 0; i < 26 * 26; ++i) {
+          const std::string llave{static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26)};
+          ASSERT_EQ(uno_.insertar(llave + "zz"), kCorrecto);
+        }
+        falla_el_disco = [] { return true; };
+        EXPECT_EQ(terminar(), kErrorDeDisco);
+        EXPECT_EQ(abortar(), kCorrecto);
+        enlace.avisar();
+        enlace.esperar();
+      }};
+  ASSERT_TRUE(estacion.esperar());
+  estacion.matar();
+  lectora->matar();
+  testing::internal::CaptureStderr();
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Durabilidad, ACloseWhoseSyncFailsSaysThatTheChangeIsStored) {
