@@ -108,12 +108,11 @@ bool es_inicio(Operacion operacion) {
   return sesgo >= 0 && sesgo < 2000 && sesgo % 100 == 0 && sesgo % 1000 <= 500;
 }
 
-/// Nothing but the write turn is ever locked here, and a transaction holds it from its begin, so
-/// the kind of lock that a begin names can only say whether it waits for the turn. A begin waits,
-/// as a write does: the payroll's 1419 must not fail because another station is writing for a
-/// moment. No begin that the programs send carries 300 or 500, so these two can mean, changing no
-/// other begin, one that takes the turn only if nobody holds it: the parameter cache sends 519,
-/// since it must never keep a reader waiting.
+/// Nothing but the write turn is ever locked here, and a transaction holds it from its begin, so a
+/// begin's lock bias can only say whether it waits for the turn. Begins wait, as writes do, so that
+/// the payroll's 1419 is not refused while another station writes for a moment. 300 and 500, which
+/// no program's begin sends, are kept for a begin that takes the turn only if it is free, as the
+/// parameter cache's 519 must, since it may never keep a reader waiting.
 Espera espera_de_inicio(Operacion operacion) {
   const int bloqueo = sesgo_de(operacion) % 1000;
   return bloqueo == 300 || bloqueo == 500 ? Espera::kNinguna : Espera::kHabitual;
