@@ -105,13 +105,18 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
   sqlite3_reset(id);
   int reservados = -1;
   comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
-  if (reservados == kBytesDeSuma && ya == kIdDeLasSumas) return;  // Another station did it.
-  if (reservados != 0 && reservados != kBytesDeSuma) throw Fallo(kDeOtraVersion);
-  reservados = kBytesDeSuma;
-  comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
-  ejecutar("VACUUM");
-  ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
-  // Closing the last connection copies the log into the database, and removes it.
+  // Another station may have converted it, and died before it could copy the log.
+  if (reservados != kBytesDeSuma || ya != kIdDeLasSumas) {
+    if (reservados != 0 && reservados != kBytesDeSuma) throw Fallo(kDeOtraVersion);
+    reservados = kBytesDeSuma;
+    comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+    ejecutar("VACUUM");
+    ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
+  }
+  // The header in the file must say what the pages carry, since a station judges by it before it
+  // connects: the log is copied into the database now, or the conversion fails.
+  comprobar(base,
+            sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr));
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ bool es_tamano_de_pagina(std::int64_t tamano) {
 // The checksum of a page.
 
 /// What SQLite may change by itself in the header of the first page when it copies a database: the
-/// change counter and in-header size, the schema cookie and the version stamps. A backup keeps its
-/// pages as they are, so that it is checked as the database is.
+/// change counter, the schema cookie and the version stamps. A backup keeps its pages as they are,
+/// so that it is checked as the database is.
 constexpr std::array<std::pair<std::size_t, std::size_t>, 3> kCabeceraVariable{
-    {{24, 32}, {40, 44}, {92, 100}}};
+    {{24, 28}, {40, 44}, {92, 100}}};
 constexpr std::size_t kCabeceraDeLaBase = 100;
 
 /// The first page's header, less what SQLite changes by itself, seeds the sum of the rest.
@@ -86,7 +86,7 @@ std::uint64_t suma_antigua(Bytes pagina, bool primera) {
   std::size_t inicio = 0;
   if (primera) {
     std::copy_n(pagina.begin(), cabecera.size(), cabecera.begin());
-    for (const auto& [desde, hasta] : kCabeceraVariable) {
+    for (const auto& [desde, hasta] : {std::pair{24, 32}, {40, 44}, {92, 100}}) {
       std::fill(cabecera.begin() + static_cast<std::ptrdiff_t>(desde),
                 cabecera.begin() + static_cast<std::ptrdiff_t>(hasta), 0);
     }
@@ -243,6 +243,13 @@ int tamano_real(Abierto& abierto, std::int64_t& tamano) {
   return codigo;
 }
 
+/// A database that does not reserve the bytes of the sum has data where it would go: its first
+/// page, which any change that makes it writes first, is refused.
+bool se_puede_sellar(Bytes pagina, std::uint32_t numero) {
+  constexpr std::size_t kReservados = 20;
+  return numero != 1 || pagina[kReservados] == kBytesDeSuma;
+}
+
 /// A write that should have found something on disk and did not fails as a write.
 int como_escritura(int codigo) {
   return codigo == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_WRITE : codigo;
@@ -260,6 +267,7 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   }
   const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
   std::copy_n(pagina, sellada.size(), sellada.begin());
+  if (!se_puede_sellar(sellada, leer32(marco.data()))) return SQLITE_IOERR_WRITE;
   sellar_pagina(sellada, leer32(marco.data()));
 
   // A transaction that has written a page again in place leaves the salt and checksum of its later
@@ -297,18 +305,51 @@ Marco marco_en(const Log& log, std::int64_t lugar) {
   return (lugar - kCabeceraDelLog) / log.marco() + 1;
 }
 
-/// Whether the frames from `lugar` on check, each from the one before and the first from `suma`,
-/// through a commit: then they were written after what lies before them.
-bool confirman_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
-                     std::int64_t tamano) {
+/// Where a run of frames that check, each from the one before and the first from `suma`, ends: at
+/// a commit, or at the first frame that fails.
+struct Tramo {
+  std::int64_t fin;
+  bool confirma;
+};
+
+Tramo tramo_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
+                  std::int64_t tamano) {
   std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
   for (; lugar + log.marco() <= tamano; lugar += log.marco()) {
-    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) return false;
+    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) break;
     suma = suma_del_marco(suma, marco, log.alto_primero);
-    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != suma) return false;
-    if (leer32(&marco[4]) != 0) return true;
+    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != suma) break;
+    if (leer32(&marco[4]) != 0) return {lugar, true};
   }
-  return false;
+  return {lugar, false};
+}
+
+/// Whether the frames from `lugar` on check from `suma` through a commit: then they were written
+/// after what lies before them.
+bool confirman_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
+                     std::int64_t tamano) {
+  return tramo_desde(abierto, log, lugar, suma, tamano).confirma;
+}
+
+/// The first frame from `desde` on whose frames check from the checksum stored in the frame before
+/// it through a commit, with the log's salt, or with the salt that they carry where the log's is
+/// not known. One pass finds it, since a run of frames that fails to reach a commit holds no start
+/// of one that reaches it.
+std::optional<std::int64_t> primero_que_confirma(Abierto& abierto, Log log, std::int64_t desde,
+                                                 std::int64_t tamano, bool con_su_sal) {
+  for (std::int64_t lugar = desde; lugar + log.marco() <= tamano;) {
+    std::array<unsigned char, 8> previa{};
+    std::array<unsigned char, 8> sal{};
+    if (leer_real(abierto, previa.data(), 8, lugar - log.marco() + 16) != SQLITE_OK ||
+        leer_real(abierto, sal.data(), 8, lugar + 8) != SQLITE_OK) {
+      return std::nullopt;
+    }
+    if (con_su_sal) log.sal = sal_en(sal.data());
+    const Tramo tramo = tramo_desde(abierto, log, lugar, suma_en(previa.data()), tamano);
+    if (tramo.confirma) return lugar;
+    lugar = tramo.fin + log.marco();
+  }
+  return std::nullopt;
 }
 
 /// The first frame that fails SQLite's checksum, where SQLite's recovery ends the log: its bytes,
@@ -334,44 +375,70 @@ std::optional<Fallido> primer_fallido(Abierto& abierto, const Log& log, std::int
   return std::nullopt;
 }
 
-/// Whether a frame whose page and salt are as they were written was made to fail by one byte of
-/// its commit size: with that byte as it was, its checksum holds.
+/// Whether a frame's page and salt are as they were written.
+bool como_se_escribio(Bytes marco, const Log& log, Lectura lectura) {
+  return sal_en(&marco[8]) == log.sal &&
+         es_integra(marco.subspan(kCabeceraDelMarco), leer32(marco.data()), lectura);
+}
+
+/// Whether a frame was made to fail by its commit size: with it as it was, none for a frame that
+/// ends no commit or one byte changed back for one that does, its checksum holds.
 bool es_su_tamano_el_danado(const Fallido& fallido, const Log& log) {
   std::vector<unsigned char> marco = fallido.marco;
   const SumaDelLog guardada = suma_en(&marco[16]);
+  const auto se_sostiene = [&] {
+    return suma_del_marco(fallido.previa, marco, log.alto_primero) == guardada;
+  };
+  std::fill(marco.begin() + 4, marco.begin() + 8, 0);
+  if (se_sostiene()) return true;
+  std::copy_n(fallido.marco.begin() + 4, 4, marco.begin() + 4);
   for (std::size_t lugar = 4; lugar < 8; ++lugar) {
     const unsigned char danado = marco[lugar];
     for (int antes = 0; antes < 256; ++antes) {
       marco[lugar] = static_cast<unsigned char>(antes);
-      if (antes != danado && suma_del_marco(fallido.previa, marco, log.alto_primero) == guardada) {
-        return true;
-      }
+      if (antes != danado && se_sostiene()) return true;
     }
     marco[lugar] = danado;
   }
   return false;
 }
 
-/// Whether the first frame that fails was written whole and damaged later: the frames after it
-/// check from its checksum through a commit, so they were written after it. The rest of a commit
-/// that was struck out, by a change written over its first frame, checks so from its stored
-/// checksum too; but its pages and salts are as written. A frame whose page and salt are as written
-/// is damaged only in its checksum, after which the frames check from the checksum that it should
-/// have, or in its commit size.
-bool es_dano(Abierto& abierto, const Log& log, const Fallido& fallido, std::int64_t tamano) {
-  const SumaDelLog guardada = suma_en(&fallido.marco[16]);
-  const SumaDelLog debida = suma_del_marco(fallido.previa, fallido.marco, log.alto_primero);
-  const std::int64_t siguiente = fallido.lugar + log.marco();
-  const bool como_se_escribio = sal_en(&fallido.marco[8]) == log.sal &&
-                                es_integra(Bytes{fallido.marco}.subspan(kCabeceraDelMarco),
-                                           leer32(fallido.marco.data()), Lectura::kComprobada);
-  if (confirman_desde(abierto, log, siguiente, debida, tamano)) return true;
-  if (como_se_escribio && !es_su_tamano_el_danado(fallido, log)) return false;
-  return confirman_desde(abierto, log, siguiente, guardada, tamano);
+/// Whether any frame from `desde` up to `hasta` is not as it was written.
+bool hay_danado_entre(Abierto& abierto, const Log& log, std::int64_t desde, std::int64_t hasta) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
+  for (std::int64_t lugar = desde; lugar < hasta; lugar += log.marco()) {
+    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK ||
+        !como_se_escribio(marco, log, abierto.lectura)) {
+      return true;
+    }
+  }
+  return false;
 }
 
-/// A header that says nothing sure: whether the log after it checks from it, under some byte order
-/// and page size, with the salt of the first frame.
+/// Whether the first frame that fails was written whole and damaged later. It was if its checksum
+/// alone was damaged, and the frames after it check from the one it should have; or its commit size
+/// alone, and they check from the one stored. Otherwise frames written after it check, each from
+/// the one before, from a later frame through a commit, and some frame between them is not as it
+/// was written. All of those between are as written in the rest of a commit that was struck out by
+/// a change written over its first frame: it is no damage. One pass finds that later frame, since a
+/// run of frames that fails to reach a commit holds no start of one that reaches it.
+bool es_dano(Abierto& abierto, const Log& log, const Fallido& fallido, std::int64_t tamano) {
+  const std::int64_t siguiente = fallido.lugar + log.marco();
+  const SumaDelLog guardada = suma_en(&fallido.marco[16]);
+  const SumaDelLog debida = suma_del_marco(fallido.previa, fallido.marco, log.alto_primero);
+  if (confirman_desde(abierto, log, siguiente, debida, tamano)) return true;
+  if (como_se_escribio(fallido.marco, log, abierto.lectura) &&
+      es_su_tamano_el_danado(fallido, log)) {
+    return confirman_desde(abierto, log, siguiente, guardada, tamano);
+  }
+  const std::optional<std::int64_t> despues = primero_que_confirma(abierto, log, siguiente, tamano,
+                                                                   /*con_su_sal=*/false);
+  return despues && hay_danado_entre(abierto, log, fallido.lugar, *despues);
+}
+
+/// A header that says nothing sure is damaged if the log after it checks, under some byte order and
+/// page size: its first frame from the header's checksum, stored or as it should be, with the salt
+/// of that frame; or frames further on from the frame before them, through a commit.
 bool es_cabecera_danada(Abierto& abierto, Bytes cabecera, std::int64_t tamano) {
   std::array<unsigned char, 8> sal{};
   if (leer_real(abierto, sal.data(), 8, kCabeceraDelLog + 8) != SQLITE_OK) return false;
@@ -381,6 +448,10 @@ bool es_cabecera_danada(Abierto& abierto, Bytes cabecera, std::int64_t tamano) {
       for (const SumaDelLog desde :
            {suma_en(&cabecera[24]), sumar_al_log({}, cabecera.first(24), alto_primero)}) {
         if (confirman_desde(abierto, supuesto, kCabeceraDelLog, desde, tamano)) return true;
+      }
+      if (primero_que_confirma(abierto, supuesto, kCabeceraDelLog + supuesto.marco(), tamano,
+                               /*con_su_sal=*/true)) {
+        return true;
       }
     }
   }
@@ -445,17 +516,50 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
   return SQLITE_OK;
 }
 
+/// Where SQLite splits the write of a page of the log at the point that a commit syncs to, the page
+/// is stamped, and its header worked out, at the write of its last part, from the rest on disk.
+int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::int64_t cuantos,
+                           std::int64_t lugar) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (const int codigo = leer_real(abierto, cabecera.data(), kCabeceraDelLog, 0)) {
+    return como_escritura(codigo);
+  }
+  const std::int64_t pagina = leer32(&cabecera[8]);
+  const std::int64_t marco = kCabeceraDelMarco + pagina;
+  const std::int64_t de_la_pagina =
+      kCabeceraDelLog + (lugar - kCabeceraDelLog) / marco * marco + kCabeceraDelMarco;
+  if (!es_tamano_de_pagina(pagina) || lugar <= de_la_pagina ||
+      lugar + cuantos != de_la_pagina + pagina) {
+    return escribir_real(abierto, parte, cuantos, lugar);
+  }
+  std::vector<unsigned char> entera(static_cast<std::size_t>(pagina));
+  if (const int codigo = leer_real(abierto, entera.data(), lugar - de_la_pagina, de_la_pagina)) {
+    return como_escritura(codigo);
+  }
+  std::copy_n(parte, cuantos, entera.begin() + (lugar - de_la_pagina));
+  return escribir_marco(abierto, entera.data(), pagina, de_la_pagina);
+}
+
 int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int64 lugar) {
   Abierto& abierto = de(archivo);
   const auto* bytes = static_cast<const unsigned char*>(origen);
-  if (abierto.tipo == Tipo::kLog && es_pagina_de_marco(cuantos, lugar)) {
-    return escribir_marco(abierto, bytes, cuantos, lugar);
+  if (abierto.tipo == Tipo::kLog) {
+    if (es_pagina_de_marco(cuantos, lugar)) return escribir_marco(abierto, bytes, cuantos, lugar);
+    if (lugar > kCabeceraDelLog && cuantos != kCabeceraDelMarco) {
+      return escribir_parte_del_log(abierto, bytes, cuantos, lugar);
+    }
+    return escribir_real(abierto, origen, cuantos, lugar);
   }
-  if (abierto.tipo != Tipo::kBase || !es_tamano_de_pagina(cuantos) || lugar % cuantos != 0) {
+  // A converting connection writes to the database only what it copies from the log, stamped there
+  // if it wrote it, and as it was written otherwise.
+  if (abierto.tipo != Tipo::kBase || abierto.lectura != Lectura::kComprobada ||
+      !es_tamano_de_pagina(cuantos) || lugar % cuantos != 0) {
     return escribir_real(abierto, origen, cuantos, lugar);
   }
   std::vector<unsigned char> sellada(bytes, bytes + cuantos);
-  sellar_pagina(sellada, static_cast<std::uint32_t>(lugar / cuantos + 1));
+  const auto numero = static_cast<std::uint32_t>(lugar / cuantos + 1);
+  if (!se_puede_sellar(sellada, numero)) return SQLITE_IOERR_WRITE;
+  sellar_pagina(sellada, numero);
   return escribir_real(abierto, sellada.data(), cuantos, lugar);
 }
 

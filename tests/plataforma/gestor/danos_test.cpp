@@ -16,6 +16,7 @@
 #include <thread>
 #include <tuple>
 
+#include "tests/apoyo/disco_lleno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
 #include "tests/plataforma/gestor/plana.h"
@@ -393,19 +394,28 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
     }
   }
   ASSERT_EQ(confirmaciones.size(), static_cast<std::size_t>(kTransacciones));
-  const std::size_t primero_de_la_ultima = confirmaciones[kTransacciones - 2] + 1;
+  const std::size_t ultima = 32 + (confirmaciones[kTransacciones - 2] + 1) * kMarco;
 
-  std::vector<std::size_t> lugares{0, 3, 9, 13, 17, 27};  // In the log's header.
+  // Bytes changed one at a time, in the log's header and in each frame's header and page, and
+  // blocks of the disk's size that read as zeros.
+  std::vector<std::pair<std::size_t, std::size_t>> danos;
+  for (const std::size_t lugar : {0, 3, 9, 13, 17, 27}) danos.emplace_back(lugar, 1);
   for (std::size_t marco = 0; marco < marcos; ++marco) {
     for (const std::size_t dentro : {marco * 7 % 24, 24 + marco * 2654435761U % 4096}) {
-      lugares.push_back(32 + marco * kMarco + dentro);
+      danos.emplace_back(32 + marco * kMarco + dentro, 1);
     }
   }
+  for (std::size_t bloque = 0; bloque + 4096 <= log_sano.size(); bloque += 4096) {
+    danos.emplace_back(bloque, 4096);
+  }
   int errores = 0;
-  int perdidas = 0;
-  for (const std::size_t lugar : lugares) {
+  for (const auto& [lugar, largo] : danos) {
     std::string log = log_sano;
-    log[lugar] = static_cast<char>(log[lugar] ^ 0x24);
+    if (largo == 1) {
+      log[lugar] = static_cast<char>(log[lugar] ^ 0x24);
+    } else {
+      log.replace(lugar, largo, largo, '\0');
+    }
     reiniciar();
     fs::remove(raiz_ / "archivos.db-shm");
     escribir(base(), base_sana);
@@ -415,20 +425,17 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
     const std::string avisos = GetCapturedStderr();
     if (!avisos.empty()) {
       EXPECT_THAT(avisos, testing::MatchesRegex("[^\n]*archivos.db: [^\n]*damaged[^\n]*\n"))
-          << "byte " << lugar;
+          << largo << " bytes at " << lugar;
       ++errores;
       continue;
     }
-    const bool en_la_ultima = lugar >= 32 + primero_de_la_ultima * kMarco;
-    if (en_la_ultima && leidos == tras(kTransacciones - 1)) {
-      ++perdidas;
-      continue;
-    }
-    EXPECT_EQ(leidos, tras(kTransacciones)) << "byte " << lugar;
+    // Only damage in the last transaction ends the log in silence.
+    const bool en_la_ultima = lugar + largo > ultima;
+    EXPECT_TRUE(leidos == tras(kTransacciones) ||
+                (en_la_ultima && leidos == tras(kTransacciones - 1)))
+        << largo << " bytes at " << lugar << " left " << leidos.size() << " records";
   }
-  EXPECT_GT(errores, static_cast<int>(lugares.size()) / 2);
-  // Only a damaged commit frame can end the log in silence.
-  EXPECT_LE(perdidas, 2);
+  EXPECT_GT(errores, static_cast<int>(danos.size()) * 9 / 10);
 }
 
 /// The checksum that pages carried before the application id named one, as that version wrote it.
@@ -551,6 +558,85 @@ TEST_F(Danos, AConversionKilledAtAnyPointOrRaceWithAnotherLeavesTheDatabaseWhole
     EXPECT_TRUE(otra.terminar()) << milisegundos;
     EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << milisegundos;
   }
+}
+
+/// Rows of a table of its own, which a plain connection adds to a database, and reads back.
+constexpr const char* kAgregarFilas =
+    "CREATE TABLE agregada (n); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+    "WHERE i < 3000) INSERT INTO agregada SELECT printf('%08d-fila', i) FROM c";
+
+std::string filas_agregadas(const fs::path& base) {
+  sqlite3* plana = nullptr;
+  EXPECT_EQ(sqlite3_open(base.c_str(), &plana), SQLITE_OK);
+  std::string filas;
+  sqlite3_exec(
+      plana, "PRAGMA integrity_check; SELECT group_concat(n) FROM agregada",
+      [](void* todas, int, char** columnas, char**) {
+        static_cast<std::string*>(todas)->append(columnas[0] ? columnas[0] : "NULL").append(";");
+        return 0;
+      },
+      &filas, nullptr);
+  sqlite3_close(plana);
+  return filas;
+}
+
+// A conversion that runs out of disk, with rows of the version without checksums in its old log,
+// leaves every row as it was; with room, it converts them all.
+TEST_F(Danos, AConversionThatFailsLeavesEveryRowAsItWas) {
+  quitar_sumas(base());
+  const std::string vieja = contenido(base());
+  std::string antes = "ok;";
+  for (int fila = 1; fila <= 3000; ++fila) {
+    antes += unir(Digitos<8>{fila}, "-fila", fila < 3000 ? "," : ";");
+  }
+  // The disk fills at points from the database's own size to past what converting it takes.
+  for (std::size_t sitio = vieja.size(); sitio < 3 * vieja.size(); sitio += vieja.size() / 8) {
+    reiniciar();
+    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
+    escribir(base(), vieja);
+    OtraEstacion muerta{*this, [&](const Enlace&) {
+                          sqlite3* plana = nullptr;
+                          ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
+                          ejecutar(plana, "PRAGMA wal_autocheckpoint = 0");
+                          ejecutar(plana, kAgregarFilas);
+                          _exit(0);  // Without closing, as a station that dies.
+                        }};
+    ASSERT_TRUE(muerta.terminar());
+    OtraEstacion sin_sitio{*this, [&](const Enlace&) {
+                             const DiscoLleno disco{static_cast<rlim_t>(sitio)};
+                             CaptureStderr();
+                             Bloque archivo;
+                             archivo.abrir(Modo::kLectura);
+                             GetCapturedStderr();
+                           }};
+    ASSERT_TRUE(sin_sitio.terminar());
+    EXPECT_EQ(filas_agregadas(base()), antes) << sitio;
+  }
+  EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+}
+
+// The checksum VFS, as the sqlite3 shell's default one, meets databases that reserve no room for
+// a sum: it writes nothing into their pages' data, and reads them as damaged.
+TEST_F(Danos, ADatabaseThatReservesNoRoomIsNeitherWrittenNorTakenForData) {
+  const fs::path otra = raiz_ / "otra.db";
+  sqlite3* nueva = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(otra.c_str(), &nueva, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            gestor::vfs_con_sumas()),
+            SQLITE_OK);
+  EXPECT_NE(sqlite3_exec(nueva, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(nueva);
+  EXPECT_EQ(fs::file_size(otra), 0U);
+
+  sqlite3* plana = nullptr;
+  ASSERT_EQ(sqlite3_open(otra.c_str(), &plana), SQLITE_OK);
+  ejecutar(plana, "CREATE TABLE t (x); INSERT INTO t VALUES ('una fila')");
+  sqlite3_close(plana);
+  const std::string sana = contenido(otra);
+  sqlite3* vieja = conectar_con_sumas(otra);
+  EXPECT_EQ(sqlite3_exec(vieja, "INSERT INTO t VALUES ('otra')", nullptr, nullptr, nullptr),
+            SQLITE_IOERR);
+  sqlite3_close(vieja);
+  EXPECT_EQ(contenido(otra), sana);
 }
 
 /// Runs a command of the shell; its exit status.
