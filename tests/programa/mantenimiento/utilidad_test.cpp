@@ -44,6 +44,19 @@ class Utilidades : public Mantenimiento {
     return !area_.cancelado();
   }
 
+  /// Lets another station do its work, and end, just as the utility begins its `cual`-th
+  /// transaction.
+  void dejar_hacer_al_comenzar(OtraEstacion& otra, int cual) {
+    espiar("TRANSAC", [&otra, cual, comienzos = 0](Argumentos argumentos) mutable {
+      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
+      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) || ++comienzos != cual) {
+        return;
+      }
+      otra.avisar();
+      EXPECT_TRUE(otra.terminar());
+    });
+  }
+
   /// Makes a file with the member's records, one for each character.
   void crear_con(std::string_view archivo, std::string_view rellenos) {
     Registros contenido;
@@ -281,15 +294,7 @@ TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
                           enlace.esperar();
                           llenar(caso.cuentas, {de(caso.socio, caso.cuentas, caso.abierta)});
                         }};
-    espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
-      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
-      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) ||
-          ++comienzos != caso.transaccion) {
-        return;
-      }
-      cajero.avisar();
-      EXPECT_TRUE(cajero.terminar());
-    });
+    dejar_hacer_al_comenzar(cajero, caso.transaccion);
 
     EXPECT_FALSE(ejecutar(caso.programa));
     EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
@@ -328,15 +333,7 @@ TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccou
                           }
                           Btrv{}.transaccion(Operacion::kTerminarTransaccion);
                         }};
-    espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
-      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
-      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) ||
-          ++comienzos != caso.transaccion) {
-        return;
-      }
-      cajero.avisar();
-      EXPECT_TRUE(cajero.terminar());
-    });
+    dejar_hacer_al_comenzar(cajero, caso.transaccion);
 
     EXPECT_EQ(ejecutar(caso.programa), caso.mueve);
     EXPECT_EQ(errores_, caso.mueve ? Registros{} : Registros{unir(caso.cuentas, " 2 5")});
