@@ -111,8 +111,8 @@ bool es_inicio(Operacion operacion) {
 /// Nothing but the write turn is ever locked here, and a transaction holds it from its begin, so a
 /// begin's lock bias can only say whether it waits for the turn. Begins wait, as writes do, so that
 /// the payroll's 1419 is not refused while another station writes for a moment. 300 and 500, which
-/// no program's begin sends, are kept for a begin that takes the turn only if it is free, as the
-/// parameter cache's 519 must, since it may never keep a reader waiting.
+/// the programs' transaction brackets never send, mean a begin that takes the turn only if it is
+/// free: the parameter cache's own begin is 519, since it may never keep a reader waiting.
 Espera espera_de_inicio(Operacion operacion) {
   const int bloqueo = sesgo_de(operacion) % 1000;
   return bloqueo == 300 || bloqueo == 500 ? Espera::kNinguna : Espera::kHabitual;

@@ -22,19 +22,21 @@ Marco::Ejecucion Utilidad::iniciar(AreaComun& area) {
   return marco_.iniciar(area);
 }
 
-void Utilidad::recorrer_catalogo(const LlaveCuentaSocio& socio) {
+bool Utilidad::recorrer_catalogo(const LlaveCuentaSocio& socio) {
   socio_ = socio;
   const AlSalir terminar{[this] { cerrar(catalogo_, diario_); }};
   RegCatalogoArchivos entrada{.nombre_catalogo = perfil_.modulo.prefijo};
   Operacion lectura = Operacion::kLeerMayorOIgual;
   Estado estado = catalogo_.operar(lectura, entrada);
-  if (fin_de_datos(estado)) return;
+  if (fin_de_datos(estado)) return true;
   while (correcto(estado)) {
-    if (!se_omite(entrada) && !tratar_entrada(entrada)) return;
+    if (!se_omite(entrada) && !tratar_entrada(entrada)) return false;
     lectura = Operacion::kLeerSiguiente;
     estado = catalogo_.operar(lectura, entrada);
   }
-  if (estado != Estado::kFinDeArchivo) fallar("SCONA02", lectura, estado);
+  if (estado == Estado::kFinDeArchivo) return true;
+  fallar("SCONA02", lectura, estado);
+  return false;
 }
 
 bool Utilidad::se_omite(const RegCatalogoArchivos& entrada) const {
@@ -164,10 +166,13 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
   destino_ = {socio.agencia, codigo_socio_nuevo};
   if (destino_ == socio) return;
   const AlSalir al_terminar{[this] { cerrar_cuentas(); }};
+  // A walk that an account opened meanwhile cut short is walked again, even if that account has
+  // gone since: the records of the files after it have not moved.
+  bool entero = false;
   do {
     cerrar_cuentas();
-    recorrer_catalogo(socio);
-  } while (!area.cancelado() && queda_cuenta());
+    entero = recorrer_catalogo(socio);
+  } while (!area.cancelado() && (!entero || queda_cuenta()));
 }
 
 /// A record of another file that moved while its account stayed under the old number would be

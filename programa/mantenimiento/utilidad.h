@@ -37,7 +37,8 @@ class Utilidad : NoCopiable {
 
  protected:
   Marco::Ejecucion iniciar(AreaComun& area);
-  void recorrer_catalogo(const LlaveCuentaSocio& socio);
+  /// Whether the walk reached the catalog's end: false where a file, or a failure, ended it.
+  bool recorrer_catalogo(const LlaveCuentaSocio& socio);
 
   /// Works through the member's records in the file in hand, which is open at the path of
   /// `entrada`. False if the run must end.

@@ -344,6 +344,51 @@ TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccou
   }
 }
 
+// A posting opens an account under the old number while the move walks the movement file, which
+// ends the walk there; another station deletes that account before the move looks again. The walk
+// that it cut short is walked again all the same, and every movement moves.
+TEST_F(Utilidades, WalkAgainAWalkCutShortByAnAccountThatIsGoneSince) {
+  crear("OZUNA02", de_ambos("OZUNA02", "01", ""));
+  crear_con("OZUNA03", "01");
+  OtraEstacion cajero{*this, [&](const Enlace& enlace) {
+                        enlace.esperar();
+                        llenar("OZUNA02", {de(kSocio, "OZUNA02", '2')});
+                      }};
+  OtraEstacion otra{*this, [&](const Enlace& enlace) {
+                      enlace.esperar();
+                      std::string cuenta = de(kSocio, "OZUNA02", '2');
+                      ArchivoDirecto directo;
+                      ASSERT_EQ(directo.abrir({}, ruta_de("OZUNA02"), Modo::kNormal, cuenta),
+                                Estado::kCorrecto);
+                      ASSERT_EQ(directo.operar(Operacion::kLeerIgual), Estado::kCorrecto);
+                      ASSERT_EQ(directo.operar(Operacion::kBorrar), Estado::kCorrecto);
+                    }};
+  // The account opens at the first movement's transaction; it is deleted as the walk that it ends
+  // closes the movement file.
+  bool abierta = false;
+  espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
+    if (argumento<CodFuncion>(argumentos, 1).valor() ==
+            numero_de(Operacion::kIniciarTransaccionConcurrente) &&
+        ++comienzos == 4) {
+      cajero.avisar();
+      EXPECT_TRUE(cajero.terminar());
+      abierta = true;
+    }
+  });
+  espiar("_BTRV", [&](Argumentos argumentos) {
+    if (abierta && pide(argumentos, Operacion::kCerrar)) {
+      abierta = false;
+      otra.avisar();
+      EXPECT_TRUE(otra.terminar());
+    }
+  });
+
+  EXPECT_TRUE(ejecutar("OZUNR25"));
+  EXPECT_THAT(errores_, IsEmpty());
+  EXPECT_EQ(registros("OZUNA02"), de_ambos("OZUNA02", "", "01"));
+  EXPECT_EQ(registros("OZUNA03"), de_ambos("OZUNA03", "", "01"));
+}
+
 TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
   crear_con("OZUNA02", "0");
   crear("OZUNA03", {de(kSocio, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')});
