@@ -18,8 +18,7 @@ constexpr PerfilSaldos<BloqueSaldosPrevision> kPerfil{.programa = "OPRER10",
                                                       .titulo = "SALDOS DE PREVISION SOCIAL",
                                                       .col_hora = 173,
                                                       .formato_saldo = "-----,---,--9.99",
-                                                      .rotular = rotular,
-                                                      .exige_tablas = true};
+                                                      .rotular = rotular};
 
 /// The accounts that the caller wants. They are judged by their balance as stored.
 struct Seleccion {

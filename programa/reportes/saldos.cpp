@@ -46,20 +46,13 @@ ReporteDeSaldos<Bloque>::ReporteDeSaldos(const PerfilSaldos<Bloque>& perfil, Tab
                [this] { return titulos(); }),
       hora_de_inicio_(ahora().hora) {}
 
-// The tables.
-
-/// The entry found, or else `preparada`. None if the run must end.
-template <class Bloque>
-template <Plano Entrada, std::size_t... Areas>
-std::optional<Entrada> ReporteDeSaldos<Bloque>::consultar(Archivo<Entrada, Areas...>& tabla,
-                                                          const Entrada& preparada) {
-  return perfil_.exige_tablas ? tabla.buscar(preparada) : tabla.consultar(preparada);
-}
+// The tables. An entry that is not there prints what stands for it; one that cannot be read
+// ends the run.
 
 template <class Bloque>
 bool ReporteDeSaldos<Bloque>::pasar_a_agencia(const Texto<4>& agencia) {
   if (agencia_ && agencia_->agencia == agencia) return true;
-  agencia_ = consultar(tablas_.agencias, {.agencia = agencia, .cabecera = {agencia}});
+  agencia_ = tablas_.agencias.buscar({.agencia = agencia, .cabecera = {agencia}});
   return agencia_.has_value();
 }
 
@@ -72,9 +65,12 @@ bool ReporteDeSaldos<Bloque>::pasar_a_socio(const LlaveCuentaSocio& socio) {
 }
 
 template <class Bloque>
-void ReporteDeSaldos<Bloque>::pasar_a_moneda(const Bloque& bloque) {
-  if (moneda_ && moneda_->agencia == bloque.agencia && moneda_->cod_moneda == bloque.moneda) return;
-  moneda_ = consultar_moneda(tablas_.monedas, tablas_.marco.area(), bloque.agencia, bloque.moneda);
+bool ReporteDeSaldos<Bloque>::pasar_a_moneda(const Bloque& bloque) {
+  if (moneda_ && moneda_->agencia == bloque.agencia && moneda_->cod_moneda == bloque.moneda) {
+    return true;
+  }
+  moneda_ = leer_moneda(tablas_.monedas, tablas_.marco.area(), bloque.agencia, bloque.moneda);
+  return moneda_.has_value();
 }
 
 template <class Bloque>
@@ -83,7 +79,7 @@ bool ReporteDeSaldos<Bloque>::pasar_a_ubicacion(const Registro& cuenta) {
   const Texto<24> llave =
       unir(cuenta.bloque.agencia, "00", primero, "00", segundo, "0", tercero, "0", cuarto, "0000");
   if (ubicacion_ && ubicacion_->llave == llave) return true;
-  ubicacion_ = consultar(tablas_.ubicaciones, {.llave = llave});
+  ubicacion_ = tablas_.ubicaciones.buscar({.llave = llave});
   return ubicacion_.has_value();
 }
 
@@ -91,9 +87,8 @@ bool ReporteDeSaldos<Bloque>::pasar_a_ubicacion(const Registro& cuenta) {
 
 template <class Bloque>
 bool ReporteDeSaldos<Bloque>::pasar_a_cuenta(const Bloque& bloque, const Texto<8>& socio) {
-  if (!pasar_a_agencia(bloque.agencia) || !pasar_a_socio({bloque.agencia, socio})) return false;
-  pasar_a_moneda(bloque);
-  return true;
+  return pasar_a_agencia(bloque.agencia) && pasar_a_socio({bloque.agencia, socio}) &&
+         pasar_a_moneda(bloque);
 }
 
 template <class Bloque>
@@ -147,7 +142,7 @@ template <class Bloque>
 bool ReporteDeSaldos<Bloque>::empezar_bloque(const Registro& cuenta) {
   const Bloque& bloque = bloque_.emplace(cuenta.bloque);
   if (!grupo_ || grupo_->agencia != bloque.agencia || grupo_->codigo != bloque.grupo) {
-    grupo_ = consultar(tablas_.descripciones, {bloque.agencia, bloque.grupo, bloque.grupo});
+    grupo_ = tablas_.descripciones.buscar({bloque.agencia, bloque.grupo, bloque.grupo});
     if (!grupo_) return false;
   }
   rotulo_del_bloque_ = perfil_.rotular(cuenta).en(0, grupo_->descripcion);

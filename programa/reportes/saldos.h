@@ -25,9 +25,6 @@ struct PerfilSaldos {
   std::string_view formato_saldo;
   /// The heading line that names the block of a record, but for its member group.
   Linea (*rotular)(const RegTrabajoSaldos<Bloque>&);
-  /// A table that cannot be read ends the run. Otherwise it counts as lacking the entry; a member
-  /// that cannot be read ends it always.
-  bool exige_tablas = false;
 };
 
 /// The tables that a balance report consults. Its program closes them.
@@ -77,10 +74,8 @@ class ReporteDeSaldos : NoCopiable {
     Importe saldo;
   };
 
-  template <Plano Entrada, std::size_t... Areas>
-  std::optional<Entrada> consultar(Archivo<Entrada, Areas...>& tabla, const Entrada& preparada);
   bool pasar_a_socio(const LlaveCuentaSocio& socio);
-  void pasar_a_moneda(const Bloque& bloque);
+  bool pasar_a_moneda(const Bloque& bloque);
   bool pasar_a_ubicacion(const Registro& cuenta);
 
   bool imprimir(const Registro& cuenta);

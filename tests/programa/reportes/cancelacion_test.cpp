@@ -13,14 +13,16 @@ namespace {
 
 class Cancelacion : public Padron {
  protected:
+  /// In a currency and an office that the listings look up by name.
   void cargar_cuentas() {
     cargar("OZUNA02",
-           RegCuentaZundaliver{.llave = {"0001", "00000001", "000"}, .saldo_cuenta = empacar(1)});
-    cargar("OPREA02", RegCuentaPrevision{.llave = {"0001", "00000001", 2026, "000"},
+           RegCuentaZundaliver{.llave = {"0001", "00000001", "001"}, .saldo_cuenta = empacar(1)});
+    cargar("OPREA02", RegCuentaPrevision{.llave = {"0001", "00000001", 2026, "001"},
                                          .fecha_ultimo_movimiento = "20261231"});
-    cargar("OZUNA03", RegMovimientoZundaliver{.cuenta = {"0001", "00000001", "000"},
+    cargar("OZUNA03", RegMovimientoZundaliver{.cuenta = {"0001", "00000001", "001"},
                                               .fecha_movimiento = "20260203",
                                               .tipo_movimiento = 1,
+                                              .oficina_movimiento = 1,
                                               .importe_movimiento = empacar(1)});
   }
 
@@ -33,8 +35,8 @@ class Cancelacion : public Padron {
       llamar(programa, area_, Texto<1>{"X"}, Texto<1>{}, Texto<8>{});
     } else if (programa == "OZUNR23") {
       const Texto<1> no{"N"};
-      llamar(programa, area_, Fecha{"20260201"}, Fecha{"20260228"}, no, no, Digitos<2>{99},
-             Texto<1>{}, no, no, no);
+      llamar(programa, area_, Fecha{"20260201"}, Fecha{"20260228"}, no, Texto<1>{"S"},
+             Digitos<2>{99}, Texto<1>{}, no, no, no);
     } else {
       llamar(programa, area_, Texto<1>{"X"}, Texto<1>{});
     }
@@ -96,39 +98,50 @@ TEST_F(Cancelacion, AListingCutShortIsShownOnceAndLeavesTheFlagAlone) {
   }
 }
 
-TEST_F(Cancelacion, AMemberThatCannotBeReadIsNotAMissingOne) {
+TEST_F(Cancelacion, AnEntryThatCannotBeReadIsNotAMissingOne) {
   cargar_cuentas();
+  // The members, and each table that gives a listing a name to print.
   const struct {
     const char* programa;
-    int tras;  ///< Member reads that go well first: OZUNR23 reads the member once, OZUNR24 again.
-  } listados[] = {{"OZUNR10", 0}, {"OPRER10", 0}, {"OZUNT03A", 0}, {"OZUNR23", 0}, {"OZUNR23", 1}};
-  // Shown by the members' program itself, passed on by it, and two ways of a member not being
+    int tras;  ///< Reads that go well first: OZUNR23 reads the member once, OZUNR24 again.
+    std::vector<std::string> tablas;
+  } listados[] = {{"OZUNR10", 0, {"OCLIA01", "SCONA03", "FCONA15", "SCONA05", "OCLIA18"}},
+                  {"OPRER10", 0, {"OCLIA01", "SCONA03", "FCONA15", "SCONA05", "OCLIA18"}},
+                  {"OZUNT03A", 0, {"OCLIA01"}},
+                  {"OZUNR23", 0, {"OCLIA01"}},
+                  {"OZUNR23", 1, {"OCLIA01"}}};
+  // Shown by the table's program itself, passed on by it, and two ways of an entry not being
   // there, which are listed with what stands for them.
   const struct {
     bool en_el_disco;
     Estado estado;
-    std::vector<std::string> errores;
-  } casos[] = {{true, Estado::kErrorDeDisco, {"OCLIA01 5 2"}},
-               {false, Estado::kBloqueado, {"OCLIA01 5 84"}},
-               {false, Estado::kNoEncontrado, {}},
-               {false, Estado::kNoAbierto, {}}};
-  for (const auto& [programa, tras] : listados) {
-    for (const auto& caso : casos) {
-      SCOPED_TRACE(testing::Message() << programa << " " << tras << " " << caso.estado);
-      reiniciar();
-      errores_.clear();
-      if (caso.en_el_disco) {
-        fallar_btrv("OCLIA01", Operacion::kLeerIgual, caso.estado, tras);
-      } else {
-        fallar("OCLIA01", Operacion::kLeerIgual, caso.estado, tras);
+    const char* error;
+  } casos[] = {{true, Estado::kErrorDeDisco, " 5 2"},
+               {false, Estado::kBloqueado, " 5 84"},
+               {false, Estado::kNoEncontrado, nullptr},
+               {false, Estado::kNoAbierto, nullptr}};
+  for (const auto& [programa, tras, tablas] : listados) {
+    for (const std::string& tabla : tablas) {
+      for (const auto& caso : casos) {
+        SCOPED_TRACE(testing::Message()
+                     << programa << " " << tabla << " " << tras << " " << caso.estado);
+        const std::vector<std::string> errores =
+            caso.error ? std::vector<std::string>{tabla + caso.error} : std::vector<std::string>{};
+        reiniciar();
+        errores_.clear();
+        if (caso.en_el_disco) {
+          fallar_btrv(tabla, Operacion::kLeerIgual, caso.estado, tras);
+        } else {
+          fallar(tabla, Operacion::kLeerIgual, caso.estado, tras);
+        }
+        const std::size_t antes = trabajos().size();
+        EXPECT_EQ(listar(programa, "0"), "0");
+        const auto lineas = trabajos().size() == antes ? std::vector<std::string>{} : listado();
+        EXPECT_THAT(errores_, testing::ElementsAreArray(errores));
+        // A listing that is cut short lacks the totals of its last block.
+        EXPECT_EQ(testing::Value(lineas, testing::Contains(testing::HasSubstr("TOTAL"))),
+                  errores.empty());
       }
-      const std::size_t antes = trabajos().size();
-      EXPECT_EQ(listar(programa, "0"), "0");
-      const auto lineas = trabajos().size() == antes ? std::vector<std::string>{} : listado();
-      EXPECT_THAT(errores_, testing::ElementsAreArray(caso.errores));
-      // A listing that is cut short lacks the totals of its last block.
-      EXPECT_EQ(testing::Value(lineas, testing::Contains(testing::HasSubstr("TOTAL"))),
-                caso.errores.empty());
     }
   }
 }
