@@ -126,8 +126,10 @@ class ListadoDeMovimientos : NoCopiable {
 
   bool imprimir(const RegTrabajoMovimientos& grupo) {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
-    if (moneda_ != llave.moneda) cambiar_de_moneda(llave);
-    if (parm_.por_oficina && oficina_.codigo != llave.oficina) cambiar_de_oficina(llave);
+    if (moneda_ != llave.moneda && !cambiar_de_moneda(llave)) return false;
+    if (parm_.por_oficina && oficina_.codigo != llave.oficina && !cambiar_de_oficina(llave)) {
+      return false;
+    }
     if (!agregar(grupo)) return false;
     for (Total* total : {&total_tipo_, &total_moneda_}) {
       ++total->grupos;
@@ -136,27 +138,37 @@ class ListadoDeMovimientos : NoCopiable {
     return true;
   }
 
-  /// A currency starts at office "000", which has no name.
-  void cambiar_de_moneda(const LlaveOficinaFecha& llave) {
+  /// A currency starts at office "000", which has no name. False if the currency's name cannot be
+  /// read, which has been shown.
+  bool cambiar_de_moneda(const LlaveOficinaFecha& llave) {
     total_tipo();
     total_moneda();
+    if (llave.moneda == kMonedaNacional) {
+      nombre_moneda_ = parm_.area.descripcion_moneda_nacional;
+    } else {
+      const auto moneda = archivos_.monedas.buscar({llave.agencia, llave.moneda});
+      if (!moneda) return false;
+      nombre_moneda_ = moneda->nombre_moneda;
+    }
     moneda_ = llave.moneda;
-    nombre_moneda_ = llave.moneda == kMonedaNacional
-                         ? parm_.area.descripcion_moneda_nacional
-                         : archivos_.monedas.consultar({llave.agencia, llave.moneda}).nombre_moneda;
     oficina_ = {.codigo = "000"};
     empezar_bloque();
     pedir_pagina_nueva();
+    return true;
   }
 
-  /// The summary totals the currency office by office; the detail, over all of them.
-  void cambiar_de_oficina(const LlaveOficinaFecha& llave) {
+  /// The summary totals the currency office by office; the detail, over all of them. False if the
+  /// office's name cannot be read, which has been shown.
+  bool cambiar_de_oficina(const LlaveOficinaFecha& llave) {
     total_tipo();
     if (parm_.resumen) total_moneda();
-    oficina_ = archivos_.descripciones.consultar(
+    const auto oficina = archivos_.descripciones.buscar(
         {llave.agencia, llave.oficina, unir(llave.agencia, llave.oficina)});
+    if (!oficina) return false;
+    oficina_ = *oficina;
     empezar_bloque();
     pedir_pagina_nueva();
+    return true;
   }
 
   void total_moneda() {

@@ -1,6 +1,7 @@
 // "CUENTAS ACTIVAS" and "CUENTAS INACTIVAS": the first agency's contribution accounts that have a
 // balance, split by whether they have moved since a cut-off date, and by currency.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -114,7 +115,8 @@ class Ozunt03a {
     if (trabajo_.releer(orden, imprimir)) totales_grupo();
   }
 
-  /// False if the agency master does not have the group's agency, or cannot be read.
+  /// False if the agency master does not have the group's agency, or if it or the currency table
+  /// cannot be read.
   bool cambiar_de_grupo(const GrupoInactivas& grupo) {
     totales_grupo();
     RegAgencia agencia{grupo.agencia};
@@ -123,14 +125,19 @@ class Ozunt03a {
       agencias_.avisar_fallo(Operacion::kLeerIgual, estado);
       return false;
     }
-    grupo_ = {.llave = grupo, .nombre_moneda = leer_nombre_moneda(grupo)};
+    const auto nombre_moneda = leer_nombre_moneda(grupo);
+    if (!nombre_moneda) return false;
+    grupo_ = {.llave = grupo, .nombre_moneda = *nombre_moneda};
     listado_.pedir_pagina_nueva();
     return true;
   }
 
-  Texto<20> leer_nombre_moneda(const GrupoInactivas& grupo) {
+  /// None if the currency table cannot be read, which has been shown.
+  std::optional<Texto<20>> leer_nombre_moneda(const GrupoInactivas& grupo) {
     if (grupo.moneda == kMonedaNacional) return "MONEDA NACIONAL";
-    return consultar_moneda(monedas_, marco_.area(), grupo.agencia, grupo.moneda).nombre_moneda;
+    const auto moneda = leer_moneda(monedas_, marco_.area(), grupo.agencia, grupo.moneda);
+    if (!moneda) return std::nullopt;
+    return moneda->nombre_moneda;
   }
 
   void totales_grupo() {

@@ -107,8 +107,8 @@ TEST_F(Cancelacion, AnEntryThatCannotBeReadIsNotAMissingOne) {
     std::vector<std::string> tablas;
   } listados[] = {{"OZUNR10", 0, {"OCLIA01", "SCONA03", "FCONA15", "SCONA05", "OCLIA18"}},
                   {"OPRER10", 0, {"OCLIA01", "SCONA03", "FCONA15", "SCONA05", "OCLIA18"}},
-                  {"OZUNT03A", 0, {"OCLIA01"}},
-                  {"OZUNR23", 0, {"OCLIA01"}},
+                  {"OZUNT03A", 0, {"OCLIA01", "FCONA15"}},
+                  {"OZUNR23", 0, {"OCLIA01", "FCONA15", "SCONA05"}},
                   {"OZUNR23", 1, {"OCLIA01"}}};
   // Shown by the table's program itself, passed on by it, and two ways of an entry not being
   // there, which are listed with what stands for them.
