@@ -261,10 +261,17 @@ int como_escritura(int codigo) {
 int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
                    std::int64_t lugar) {
   const std::int64_t inicio = lugar - kCabeceraDelMarco;
-  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
-  if (const int codigo = leer_real(abierto, marco.data(), kCabeceraDelMarco, inicio)) {
+  // The checksum of the frame before ends its header, a page before this frame's: both are read at
+  // once, with the page between.
+  const bool hay_previo = inicio > kCabeceraDelLog;
+  const std::int64_t desde = hay_previo ? inicio - cuantos - 8 : inicio;
+  std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
+  if (const int codigo =
+          leer_real(abierto, leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
     return como_escritura(codigo);
   }
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  std::copy(leido.end() - kCabeceraDelMarco, leido.end(), marco.begin());
   const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
   std::copy_n(pagina, sellada.size(), sellada.begin());
   if (!se_puede_sellar(sellada, leer32(marco.data()))) return SQLITE_IOERR_WRITE;
@@ -280,15 +287,7 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
     }
     const bool alto_primero = (leer32(cabecera.data()) & 1) != 0;
     if (sal_en(&cabecera[16]) != sal) return SQLITE_IOERR_WRITE;
-    SumaDelLog previa = suma_en(&cabecera[24]);
-    if (inicio > kCabeceraDelLog) {
-      std::array<unsigned char, 8> bytes{};
-      const std::int64_t de_la_previa = inicio - kCabeceraDelMarco - cuantos + 16;
-      if (const int codigo = leer_real(abierto, bytes.data(), 8, de_la_previa)) {
-        return como_escritura(codigo);
-      }
-      previa = suma_en(bytes.data());
-    }
+    const SumaDelLog previa = hay_previo ? suma_en(leido.data()) : suma_en(&cabecera[24]);
     const SumaDelLog suma = suma_del_marco(previa, marco, alto_primero);
     poner32(&marco[16], suma.s0);
     poner32(&marco[20], suma.s1);
