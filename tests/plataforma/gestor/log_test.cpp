@@ -252,6 +252,33 @@ TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits)
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1bb", "C1cc", "Z1zz"));
 }
 
+// A station is killed in the middle of a transaction larger than its cache, whose frames lie in the
+// log past its end; others then commit over them, and after them.
+TEST_F(Log, AStationKilledInASpilledTransactionLeavesTheOthersCommitsWhole) {
+  const auto lectora = lectora_plana(*this, base());
+  insertar_aparte("Z1zz");
+  OtraEstacion muerta{*this, [&](const Enlace& enlace) {
+                        Bloque otro;
+                        otro.datos = std::string(kGrande, ' ');
+                        ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+                        ASSERT_EQ(iniciar(), kCorrecto);
+                        for (int i = 0; i < 800; ++i) {
+                          ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
+                        }
+                        enlace.avisar();
+                        enlace.esperar();
+                      }};
+  ASSERT_TRUE(muerta.esperar());
+  ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 4U << 20);  // It spilled.
+  muerta.matar();
+  insertar_aparte("A1aa");
+  insertar_aparte("B1bb");
+  lectora->matar();
+
+  EXPECT_EQ(grandes(false), 0);
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1bb", "Z1zz"));
+}
+
 // A plain SQLite connection, as the sqlite3 shell, recovers a log that stations left and copies it
 // into the database: the pages keep their checksums as they are.
 TEST_F(Log, APlainCheckpointLeavesTheInstallationReadable) {
