@@ -8,7 +8,13 @@ SQLITE_EXTENSION_INIT1
 #else
 #include <sqlite3.h>
 #endif
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xxhash.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +24,7 @@ SQLITE_EXTENSION_INIT1
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Newer SQLites may read part of a page where the VFS allows it; no part of a page can be checked.
@@ -207,6 +214,7 @@ struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
   Lectura lectura;
+  int marcas;  ///< For a log, the file of how far it was synced; -1 if it cannot be opened.
 
   sqlite3_file* real();
 };
@@ -295,7 +303,16 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   return escribir_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()), inicio);
 }
 
-// The recovery of a log.
+// What was synced. After each sync of the log, a small file beside the database, `-marca`, says
+// how far the log had been synced: its salt, and the number and checksum of its last commit along
+// SQLite's chain at the sync. Only what was synced is promised, so at the recovery of the log a
+// frame that fails at or before the mark is damage, and one past it is the torn end of the log. The
+// file is never synced by itself: a mark that is lost, torn, of another salt or behind only makes
+// the recovery say less. A mark must never stand over a frame that may be written again without a
+// sync first: the first frame of a transaction, written over what lies past the end of the log,
+// lowers it, and a log that starts over with a new salt clears it, in both cases onto the disk
+// before the write. A lock on the file keeps each mark's walk, sync and write whole against those
+// changes.
 
 /// A frame number, from 1, and 0 for the log's header.
 using Marco = std::int64_t;
@@ -304,172 +321,273 @@ Marco marco_en(const Log& log, std::int64_t lugar) {
   return (lugar - kCabeceraDelLog) / log.marco() + 1;
 }
 
-/// Where a run of frames that check, each from the one before and the first from `suma`, ends: at
-/// a commit, or at the first frame that fails.
-struct Tramo {
-  std::int64_t fin;
-  bool confirma;
+std::int64_t lugar_del_marco(const Log& log, Marco marco) {
+  return kCabeceraDelLog + (marco - 1) * log.marco();
+}
+
+/// How far a log of pages of `pagina` bytes had been synced: through frame `marco`, whose checksum
+/// is `suma`; 0 with the header's checksum for none of it.
+struct Marca {
+  std::uint64_t sal = 0;
+  std::int64_t pagina = 0;
+  Marco marco = 0;
+  SumaDelLog suma;
+  bool operator==(const Marca&) const = default;
 };
 
-Tramo tramo_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
-                  std::int64_t tamano) {
-  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
-  for (; lugar + log.marco() <= tamano; lugar += log.marco()) {
-    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) break;
-    suma = suma_del_marco(suma, marco, log.alto_primero);
-    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != suma) break;
-    if (leer32(&marco[4]) != 0) return {lugar, true};
+/// "ZUNM", the salt, the page size, the frame, its checksum, and an XXH3 sum of those.
+constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;
+constexpr std::size_t kLargoDeLaMarca = 36;
+constexpr std::size_t kSumaDeLaMarca = 28;
+
+std::uint64_t suma_de_la_marca(Bytes bytes) { return XXH3_64bits(bytes.data(), kSumaDeLaMarca); }
+
+std::optional<Marca> leer_marca(int marcas) {
+  std::array<unsigned char, kLargoDeLaMarca> bytes{};
+  if (pread(marcas, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+    return std::nullopt;
   }
-  return {lugar, false};
-}
-
-/// Whether the frames from `lugar` on check from `suma` through a commit: then they were written
-/// after what lies before them.
-bool confirman_desde(Abierto& abierto, const Log& log, std::int64_t lugar, SumaDelLog suma,
-                     std::int64_t tamano) {
-  return tramo_desde(abierto, log, lugar, suma, tamano).confirma;
-}
-
-/// The first frame from `desde` on whose frames check from the checksum stored in the frame before
-/// it through a commit, with the log's salt, or with the salt that they carry where the log's is
-/// not known. One pass finds it, since a run of frames that fails to reach a commit holds no start
-/// of one that reaches it.
-std::optional<std::int64_t> primero_que_confirma(Abierto& abierto, Log log, std::int64_t desde,
-                                                 std::int64_t tamano, bool con_su_sal) {
-  for (std::int64_t lugar = desde; lugar + log.marco() <= tamano;) {
-    std::array<unsigned char, 8> previa{};
-    std::array<unsigned char, 8> sal{};
-    if (leer_real(abierto, previa.data(), 8, lugar - log.marco() + 16) != SQLITE_OK ||
-        leer_real(abierto, sal.data(), 8, lugar + 8) != SQLITE_OK) {
-      return std::nullopt;
-    }
-    if (con_su_sal) log.sal = sal_en(sal.data());
-    const Tramo tramo = tramo_desde(abierto, log, lugar, suma_en(previa.data()), tamano);
-    if (tramo.confirma) return lugar;
-    lugar = tramo.fin + log.marco();
+  const std::uint64_t guardada =
+      std::uint64_t{leer32(&bytes[kSumaDeLaMarca])} << 32 | leer32(&bytes[kSumaDeLaMarca + 4]);
+  if (leer32(bytes.data()) != kMagiaDeLaMarca || guardada != suma_de_la_marca(bytes)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return Marca{.sal = sal_en(&bytes[4]),
+               .pagina = leer32(&bytes[12]),
+               .marco = leer32(&bytes[16]),
+               .suma = suma_en(&bytes[20])};
 }
 
-/// The first frame that fails SQLite's checksum, where SQLite's recovery ends the log: its bytes,
-/// and the checksum that it goes on from.
-struct Fallido {
-  std::int64_t lugar;
-  std::vector<unsigned char> marco;
-  SumaDelLog previa;
-};
-
-/// Walks the frames that the recovery of the log takes, up to the first that fails.
-std::optional<Fallido> primer_fallido(Abierto& abierto, const Log& log, std::int64_t tamano) {
-  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
-  SumaDelLog suma = log.suma;
-  for (std::int64_t lugar = kCabeceraDelLog; lugar + log.marco() <= tamano; lugar += log.marco()) {
-    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK) return std::nullopt;
-    const SumaDelLog debida = suma_del_marco(suma, marco, log.alto_primero);
-    if (sal_en(&marco[8]) != log.sal || suma_en(&marco[16]) != debida) {
-      return Fallido{lugar, std::move(marco), suma};
-    }
-    suma = debida;
-  }
-  return std::nullopt;
+bool escribir_marca(int marcas, const Marca& marca) {
+  std::array<unsigned char, kLargoDeLaMarca> bytes{};
+  poner32(&bytes[0], kMagiaDeLaMarca);
+  poner32(&bytes[4], static_cast<std::uint32_t>(marca.sal >> 32));
+  poner32(&bytes[8], static_cast<std::uint32_t>(marca.sal));
+  poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
+  poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
+  poner32(&bytes[20], marca.suma.s0);
+  poner32(&bytes[24], marca.suma.s1);
+  const std::uint64_t suma = suma_de_la_marca(bytes);
+  poner32(&bytes[kSumaDeLaMarca], static_cast<std::uint32_t>(suma >> 32));
+  poner32(&bytes[kSumaDeLaMarca + 4], static_cast<std::uint32_t>(suma));
+  return pwrite(marcas, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
 }
 
-/// Whether a frame's page and salt are as they were written.
-bool como_se_escribio(Bytes marco, const Log& log, Lectura lectura) {
-  return sal_en(&marco[8]) == log.sal &&
-         es_integra(marco.subspan(kCabeceraDelMarco), leer32(marco.data()), lectura);
+/// A mark that the disk must have before the write that it guards. A sync that fails fails that
+/// write as a sync.
+int escribir_marca_sincronizada(int marcas, const Marca& marca) {
+  if (!escribir_marca(marcas, marca)) return SQLITE_IOERR_WRITE;
+  return fdatasync(marcas) == 0 ? SQLITE_OK : SQLITE_IOERR_FSYNC;
 }
 
-/// Whether a frame was made to fail by its commit size: with it as it was, none for a frame that
-/// ends no commit or one byte changed back for one that does, its checksum holds.
-bool es_su_tamano_el_danado(const Fallido& fallido, const Log& log) {
-  std::vector<unsigned char> marco = fallido.marco;
-  const SumaDelLog guardada = suma_en(&marco[16]);
-  const auto se_sostiene = [&] {
-    return suma_del_marco(fallido.previa, marco, log.alto_primero) == guardada;
-  };
-  std::fill(marco.begin() + 4, marco.begin() + 8, 0);
-  if (se_sostiene()) return true;
-  std::copy_n(fallido.marco.begin() + 4, 4, marco.begin() + 4);
-  for (std::size_t lugar = 4; lugar < 8; ++lugar) {
-    const unsigned char danado = marco[lugar];
-    for (int antes = 0; antes < 256; ++antes) {
-      marco[lugar] = static_cast<unsigned char>(antes);
-      if (antes != danado && se_sostiene()) return true;
-    }
-    marco[lugar] = danado;
-  }
-  return false;
-}
-
-/// Whether any frame from `desde` up to `hasta` is not as it was written.
-bool hay_danado_entre(Abierto& abierto, const Log& log, std::int64_t desde, std::int64_t hasta) {
-  std::vector<unsigned char> marco(static_cast<std::size_t>(log.marco()));
-  for (std::int64_t lugar = desde; lugar < hasta; lugar += log.marco()) {
-    if (leer_real(abierto, marco.data(), log.marco(), lugar) != SQLITE_OK ||
-        !como_se_escribio(marco, log, abierto.lectura)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-/// Whether the first frame that fails was written whole and damaged later. It was if its checksum
-/// alone was damaged, and the frames after it check from the one it should have; or its commit size
-/// alone, and they check from the one stored. Otherwise frames written after it check, each from
-/// the one before, from a later frame through a commit, and some frame between them is not as it
-/// was written. All of those between are as written in the rest of a commit that was struck out by
-/// a change written over its first frame: it is no damage. One pass finds that later frame, since a
-/// run of frames that fails to reach a commit holds no start of one that reaches it.
-bool es_dano(Abierto& abierto, const Log& log, const Fallido& fallido, std::int64_t tamano) {
-  const std::int64_t siguiente = fallido.lugar + log.marco();
-  const SumaDelLog guardada = suma_en(&fallido.marco[16]);
-  const SumaDelLog debida = suma_del_marco(fallido.previa, fallido.marco, log.alto_primero);
-  if (confirman_desde(abierto, log, siguiente, debida, tamano)) return true;
-  if (como_se_escribio(fallido.marco, log, abierto.lectura) &&
-      es_su_tamano_el_danado(fallido, log)) {
-    return confirman_desde(abierto, log, siguiente, guardada, tamano);
-  }
-  const std::optional<std::int64_t> despues = primero_que_confirma(abierto, log, siguiente, tamano,
-                                                                   /*con_su_sal=*/false);
-  return despues && hay_danado_entre(abierto, log, fallido.lugar, *despues);
-}
-
-/// A header that says nothing sure is damaged if the log after it checks, under some byte order and
-/// page size: its first frame from the header's checksum, stored or as it should be, with the salt
-/// of that frame; or frames further on from the frame before them, through a commit.
-bool es_cabecera_danada(Abierto& abierto, Bytes cabecera, std::int64_t tamano) {
-  std::array<unsigned char, 8> sal{};
-  if (leer_real(abierto, sal.data(), 8, kCabeceraDelLog + 8) != SQLITE_OK) return false;
-  for (const bool alto_primero : {true, false}) {
-    for (std::int64_t pagina = 512; pagina <= 65536; pagina *= 2) {
-      const Log supuesto{.alto_primero = alto_primero, .pagina = pagina, .sal = sal_en(sal.data())};
-      for (const SumaDelLog desde :
-           {suma_en(&cabecera[24]), sumar_al_log({}, cabecera.first(24), alto_primero)}) {
-        if (confirman_desde(abierto, supuesto, kCabeceraDelLog, desde, tamano)) return true;
-      }
-      if (primero_que_confirma(abierto, supuesto, kCabeceraDelLog + supuesto.marco(), tamano,
-                               /*con_su_sal=*/true)) {
-        return true;
+/// Holds the lock on the file of marks while it lives; without it, if it cannot be had.
+class CerrojoDeMarcas {
+ public:
+  CerrojoDeMarcas(int marcas, int modo) : marcas_(marcas) {
+    while (flock(marcas_, modo) != 0) {
+      if (errno != EINTR) {
+        marcas_ = -1;
+        return;
       }
     }
   }
-  return false;
+  ~CerrojoDeMarcas() {
+    if (marcas_ >= 0) flock(marcas_, LOCK_UN);
+  }
+  CerrojoDeMarcas(const CerrojoDeMarcas&) = delete;
+  CerrojoDeMarcas& operator=(const CerrojoDeMarcas&) = delete;
+
+ private:
+  int marcas_;
+};
+
+/// The header of the log as it stands on disk, or nothing where SQLite would take the log for
+/// empty.
+std::optional<Log> log_en_disco(Abierto& abierto) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (leer_real(abierto, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
+  return log_de(cabecera);
 }
 
-/// SQLite recovers a log up to its first frame that fails SQLite's checksum, and takes it for the
-/// torn end of the log. A frame that was damaged after it was written, or a damaged header, is the
-/// frame found here.
+/// The frames of a log along SQLite's chain, from the one after `desde`: each carries the log's
+/// salt and a checksum that goes on from that of the frame before. They are read a batch at a time.
+class Cadena {
+ public:
+  Cadena(Abierto& abierto, const Log& log, Marco desde, SumaDelLog suma)
+      : abierto_(abierto), log_(log), numero_(desde), suma_(suma) {
+    if (tamano_real(abierto_, tamano_) != SQLITE_OK) tamano_ = 0;
+  }
+
+  /// Moves on to the next frame; false where the chain ends, at the end of the file or at a frame
+  /// that breaks it.
+  bool avanzar() {
+    const std::int64_t lugar = lugar_del_marco(log_, numero_ + 1);
+    if (lugar + log_.marco() > tamano_) return false;
+    if (lugar < leidos_desde_ || lugar + log_.marco() > leidos_desde_ + largo_leido()) {
+      const std::int64_t cuantos =
+          std::min<std::int64_t>(kPorLectura, (tamano_ - lugar) / log_.marco());
+      marco_ = {};
+      leidos_.resize(static_cast<std::size_t>(cuantos * log_.marco()));
+      if (leer_real(abierto_, leidos_.data(), largo_leido(), lugar) != SQLITE_OK) {
+        leidos_.clear();
+        return false;
+      }
+      leidos_desde_ = lugar;
+    }
+    const Bytes marco = Bytes{leidos_}.subspan(static_cast<std::size_t>(lugar - leidos_desde_),
+                                               static_cast<std::size_t>(log_.marco()));
+    marco_ = marco;
+    const SumaDelLog debida = suma_del_marco(suma_, marco, log_.alto_primero);
+    if (sal_en(&marco[8]) != log_.sal || suma_en(&marco[16]) != debida) {
+      rota_ = true;
+      return false;
+    }
+    suma_ = debida;
+    ++numero_;
+    return true;
+  }
+
+  /// The number of the last frame moved to, and its checksum.
+  Marco numero() const { return numero_; }
+  SumaDelLog suma() const { return suma_; }
+  /// The last frame moved to, its header and page; or, once the chain ends at a frame that breaks
+  /// it, that frame, the one after `numero()`.
+  Bytes marco() const { return marco_; }
+  bool rota() const { return rota_; }
+  bool confirma() const { return leer32(&marco_[4]) != 0; }
+
+ private:
+  static constexpr std::int64_t kPorLectura = 16;
+
+  std::int64_t largo_leido() const { return static_cast<std::int64_t>(leidos_.size()); }
+
+  Abierto& abierto_;
+  const Log log_;
+  std::int64_t tamano_ = 0;
+  Marco numero_;
+  SumaDelLog suma_;
+  std::vector<unsigned char> leidos_;
+  std::int64_t leidos_desde_ = 0;
+  Bytes marco_;
+  bool rota_ = false;
+};
+
+/// Whether the frame that a mark names still carries its salt and checksum.
+bool sigue_en_su_lugar(Abierto& abierto, const Marca& marca) {
+  if (!es_tamano_de_pagina(marca.pagina) || marca.marco == 0) return false;
+  const Log log{.pagina = marca.pagina};
+  std::array<unsigned char, 16> cola{};
+  return leer_real(abierto, cola.data(), 16, lugar_del_marco(log, marca.marco) + 8) == SQLITE_OK &&
+         sal_en(&cola[0]) == marca.sal && suma_en(&cola[8]) == marca.suma;
+}
+
+/// How far a sync made now syncs the log: to its last commit along the chain, walked on from the
+/// mark where that still stands.
+std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optional<Marca>& vieja) {
+  const std::optional<Log> log = log_en_disco(abierto);
+  if (!log) return std::nullopt;
+  Marca desde{.sal = log->sal, .pagina = log->pagina, .marco = 0, .suma = log->suma};
+  if (vieja && vieja->sal == log->sal && vieja->pagina == log->pagina &&
+      sigue_en_su_lugar(abierto, *vieja)) {
+    desde = *vieja;
+  }
+  Marca hasta = desde;
+  for (Cadena cadena(abierto, *log, desde.marco, desde.suma); cadena.avanzar();) {
+    if (cadena.confirma()) {
+      hasta = {
+          .sal = log->sal, .pagina = log->pagina, .marco = cadena.numero(), .suma = cadena.suma()};
+    }
+  }
+  return hasta;
+}
+
+/// The sync of the log, which then marks how far it went. A walk made before the sync finds only
+/// what the sync then keeps.
+int sincronizar_log(Abierto& abierto, int opciones) {
+  sqlite3_file* real = abierto.real();
+  if (abierto.marcas < 0) return real->pMethods->xSync(real, opciones);
+  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
+  const std::optional<Marca> vieja = leer_marca(abierto.marcas);
+  const std::optional<Marca> nueva = marca_tras_sincronizar(abierto, vieja);
+  if (const int codigo = real->pMethods->xSync(real, opciones)) return codigo;
+  // A mark that cannot be written only makes the next recovery say less.
+  if (nueva && nueva != vieja) escribir_marca(abierto.marcas, *nueva);
+  return SQLITE_OK;
+}
+
+/// Writes the header of frame `lugar`. The first frame of a transaction is written after the last
+/// commit, over what a station may have left there: a commit struck out, or one whose station died
+/// at its sync, which a mark may stand over. The mark is lowered to before it first.
+int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
+                               std::int64_t lugar) {
+  const std::optional<Log> log = abierto.marcas < 0 ? std::nullopt : log_en_disco(abierto);
+  if (!log || (lugar - kCabeceraDelLog) % log->marco() != 0) {
+    return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+  }
+  const Marco marco = marco_en(*log, lugar);
+  std::array<unsigned char, kCabeceraDelMarco> previa{};
+  if (marco > 1) {
+    if (const int codigo =
+            leer_real(abierto, previa.data(), kCabeceraDelMarco, lugar - log->marco())) {
+      return como_escritura(codigo);
+    }
+    if (leer32(&previa[4]) == 0) return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+  }
+  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
+  if (const std::optional<Marca> marca = leer_marca(abierto.marcas);
+      marca && marca->sal == log->sal && marca->marco >= marco) {
+    const Marca rebajada{.sal = log->sal,
+                         .pagina = log->pagina,
+                         .marco = marco - 1,
+                         .suma = marco > 1 ? suma_en(&previa[16]) : log->suma};
+    if (const int codigo = escribir_marca_sincronizada(abierto.marcas, rebajada)) return codigo;
+  }
+  return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+}
+
+/// Writes the header of a log that starts over with a new salt. A header that the disk does not yet
+/// have may be lost, and with it the new salt, while frames written after it are kept: a mark of
+/// the salt before is cleared first.
+int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
+  if (abierto.marcas < 0) return escribir_real(abierto, cabecera, kCabeceraDelLog, 0);
+  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
+  const std::uint64_t sal = sal_en(&cabecera[16]);
+  if (const std::optional<Marca> marca = leer_marca(abierto.marcas);
+      marca && marca->sal != sal && marca->marco > 0) {
+    if (const int codigo = escribir_marca_sincronizada(
+            abierto.marcas, Marca{.sal = sal, .pagina = leer32(&cabecera[8])})) {
+      return codigo;
+    }
+  }
+  return escribir_real(abierto, cabecera, kCabeceraDelLog, 0);
+}
+
+// The recovery of a log.
+
+/// The frame of the log that its recovery finds damaged, or 0 for its header: one that fails at or
+/// before the mark of the log's salt.
 std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
-  std::int64_t tamano = 0;
-  if (tamano_real(abierto, tamano) != SQLITE_OK) return std::nullopt;
+  if (abierto.marcas < 0) return std::nullopt;
+  std::optional<Marca> marca;
+  {
+    const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_SH);
+    marca = leer_marca(abierto.marcas);
+  }
+  if (!marca || marca->marco == 0) return std::nullopt;
   const std::optional<Log> log = log_de(cabecera);
   if (!log) {
-    return es_cabecera_danada(abierto, cabecera, tamano) ? std::optional<Marco>{0} : std::nullopt;
+    // A header of no use, of a log whose frames were synced after it.
+    return sal_en(&cabecera[16]) == marca->sal || sigue_en_su_lugar(abierto, *marca)
+               ? std::optional<Marco>{0}
+               : std::nullopt;
   }
-  const std::optional<Fallido> fallido = primer_fallido(abierto, *log, tamano);
-  if (!fallido || !es_dano(abierto, *log, *fallido, tamano)) return std::nullopt;
-  return marco_en(*log, fallido->lugar);
+  if (log->sal != marca->sal) return std::nullopt;
+  Cadena cadena(abierto, *log, 0, log->suma);
+  while (cadena.numero() < marca->marco) {
+    if (!cadena.avanzar()) return cadena.numero() + 1;
+  }
+  if (cadena.suma() != marca->suma) return marca->marco;
+  return std::nullopt;
 }
 
 // The methods of an open file.
@@ -478,8 +596,16 @@ int cerrar(sqlite3_file* archivo) {
   Abierto& abierto = de(archivo);
   sqlite3_file* real = abierto.real();
   const int codigo = real->pMethods->xClose(real);
+  if (abierto.marcas >= 0) close(abierto.marcas);
   abierto.~Abierto();
   return codigo;
+}
+
+/// The answer to the read of a page that is checked. A page read short was cut inside: SQLite
+/// would take the zeros that fill it for data.
+int comprobada(int codigo, Bytes pagina, std::uint32_t numero, Lectura lectura) {
+  if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) return codigo;
+  return es_integra(pagina, numero, lectura) ? codigo : SQLITE_IOERR_DATA;
 }
 
 /// A page of the log is read with its frame's header, which gives its number.
@@ -488,9 +614,22 @@ int leer_pagina_del_log(Abierto& abierto, void* destino, std::int64_t cuantos, s
   const int codigo = leer_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()),
                                lugar - kCabeceraDelMarco);
   std::copy(marco.begin() + kCabeceraDelMarco, marco.end(), static_cast<unsigned char*>(destino));
-  if (codigo != SQLITE_OK) return codigo;
-  const Bytes pagina = std::span(marco).subspan(kCabeceraDelMarco);
-  return es_integra(pagina, leer32(marco.data()), abierto.lectura) ? SQLITE_OK : SQLITE_IOERR_DATA;
+  return comprobada(codigo, std::span(marco).subspan(kCabeceraDelMarco), leer32(marco.data()),
+                    abierto.lectura);
+}
+
+/// A page of the database. One wholly past the end of the file is not there to be checked.
+int leer_pagina_de_la_base(Abierto& abierto, void* destino, std::int64_t cuantos,
+                           std::int64_t lugar) {
+  const int codigo = leer_real(abierto, destino, cuantos, lugar);
+  std::int64_t tamano = 0;
+  if (codigo == SQLITE_IOERR_SHORT_READ &&
+      (tamano_real(abierto, tamano) != SQLITE_OK || tamano <= lugar)) {
+    return codigo;
+  }
+  const Bytes pagina{static_cast<const unsigned char*>(destino), static_cast<std::size_t>(cuantos)};
+  return comprobada(codigo, pagina, static_cast<std::uint32_t>(lugar / cuantos + 1),
+                    abierto.lectura);
 }
 
 int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar) {
@@ -499,18 +638,18 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
   if (abierto.tipo == Tipo::kLog && comprobando && es_pagina_de_marco(cuantos, lugar)) {
     return leer_pagina_del_log(abierto, destino, cuantos, lugar);
   }
-  const int codigo = leer_real(abierto, destino, cuantos, lugar);
-  if (codigo != SQLITE_OK) return codigo;
-  const Bytes bytes{static_cast<const unsigned char*>(destino), static_cast<std::size_t>(cuantos)};
   if (abierto.tipo == Tipo::kBase && comprobando && es_tamano_de_pagina(cuantos) &&
       lugar % cuantos == 0) {
-    const auto numero = static_cast<std::uint32_t>(lugar / cuantos + 1);
-    return es_integra(bytes, numero, abierto.lectura) ? SQLITE_OK : SQLITE_IOERR_DATA;
+    return leer_pagina_de_la_base(abierto, destino, cuantos, lugar);
   }
-  // Only the recovery of a log reads its header, and before any frame: it is judged whole here.
-  if (abierto.tipo == Tipo::kLog && abierto.lectura == Lectura::kComprobada && lugar == 0 &&
-      cuantos == kCabeceraDelLog) {
-    return marco_danado(abierto, bytes) ? SQLITE_IOERR_DATA : SQLITE_OK;
+  const int codigo = leer_real(abierto, destino, cuantos, lugar);
+  if (codigo != SQLITE_OK) return codigo;
+  // Only the recovery of a log reads its header, and before any frame: it is judged whole here,
+  // whatever the connection does with its pages.
+  if (abierto.tipo == Tipo::kLog && lugar == 0 && cuantos == kCabeceraDelLog) {
+    const Bytes cabecera{static_cast<const unsigned char*>(destino),
+                         static_cast<std::size_t>(cuantos)};
+    return marco_danado(abierto, cabecera) ? SQLITE_IOERR_DATA : SQLITE_OK;
   }
   return SQLITE_OK;
 }
@@ -544,9 +683,11 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
   const auto* bytes = static_cast<const unsigned char*>(origen);
   if (abierto.tipo == Tipo::kLog) {
     if (es_pagina_de_marco(cuantos, lugar)) return escribir_marco(abierto, bytes, cuantos, lugar);
-    if (lugar > kCabeceraDelLog && cuantos != kCabeceraDelMarco) {
-      return escribir_parte_del_log(abierto, bytes, cuantos, lugar);
+    if (lugar == 0 && cuantos == kCabeceraDelLog) return escribir_cabecera_del_log(abierto, bytes);
+    if (lugar >= kCabeceraDelLog && cuantos == kCabeceraDelMarco) {
+      return escribir_cabecera_de_marco(abierto, bytes, lugar);
     }
+    if (lugar > kCabeceraDelLog) return escribir_parte_del_log(abierto, bytes, cuantos, lugar);
     return escribir_real(abierto, origen, cuantos, lugar);
   }
   // A converting connection writes to the database only what it copies from the log, stamped there
@@ -574,7 +715,12 @@ const sqlite3_io_methods kMetodos{
     .xRead = leer,
     .xWrite = escribir,
     .xTruncate = delegar<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
-    .xSync = delegar<&sqlite3_io_methods::xSync, int>,
+    .xSync =
+        [](sqlite3_file* archivo, int opciones) {
+          Abierto& abierto = de(archivo);
+          if (abierto.tipo == Tipo::kLog) return sincronizar_log(abierto, opciones);
+          return delegar<&sqlite3_io_methods::xSync>(archivo, opciones);
+        },
     .xFileSize = delegar<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
     .xLock = delegar<&sqlite3_io_methods::xLock, int>,
     .xUnlock = delegar<&sqlite3_io_methods::xUnlock, int>,
@@ -598,13 +744,31 @@ const sqlite3_io_methods kMetodos{
     .xUnfetch = nullptr,
 };
 
+/// Opens the file of marks of a log, beside its database and made as SQLite makes the log: with the
+/// database's owner and access. Where it cannot be opened, the log goes without marks.
+int abrir_marcas(sqlite3_filename log) {
+  const char* base = sqlite3_filename_database(log);
+  if (base == nullptr || *base == '\0') return -1;
+  struct stat de_la_base {};
+  if (stat(base, &de_la_base) != 0) return -1;
+  const std::string ruta = std::string(base) + "-marca";
+  int marcas = open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0);
+  if (marcas < 0) return open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat nuevas {};
+  if (fstat(marcas, &nuevas) == 0 && nuevas.st_size == 0) {
+    if (geteuid() == 0) std::ignore = fchown(marcas, de_la_base.st_uid, de_la_base.st_gid);
+    fchmod(marcas, de_la_base.st_mode & 0777);
+  }
+  return marcas;
+}
+
 int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
           int* abiertas) {
   const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
                                                           : Tipo::kOtro;
   const Lectura lectura = *static_cast<const Lectura*>(vfs->pAppData);
-  auto* abierto = new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura};
+  auto* abierto = new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .marcas = -1};
   sqlite3_file* real = abierto->real();
   real->pMethods = nullptr;
   const int codigo = por_defecto()->xOpen(por_defecto(), nombre, real, opciones, abiertas);
@@ -613,6 +777,7 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
     archivo->pMethods = nullptr;
     return codigo;
   }
+  if (tipo == Tipo::kLog) abierto->marcas = abrir_marcas(nombre);
   archivo->pMethods = &kMetodos;
   return codigo;
 }
@@ -699,39 +864,28 @@ std::string nombre_de(const char* ruta) {
   return completa.substr(completa.rfind('/') + 1);
 }
 
-/// The first frame of the log, or its header, that its recovery would find damaged.
-std::optional<std::string> frame_danado_del_log(Abierto& log, const std::string& nombre) {
+/// What the recovery of the log would find damaged: a page of the frames that it takes, or one
+/// that ends them which had been synced, whose page may be what is damaged in it; or the header.
+std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
   std::array<unsigned char, kCabeceraDelLog> cabecera{};
   if (leer_real(log, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
-  const std::optional<Marco> marco = marco_danado(log, cabecera);
-  if (!marco) return std::nullopt;
-  return *marco == 0 ? "the header of " + nombre
-                     : "frame " + std::to_string(*marco) + " of " + nombre;
-}
-
-/// The first page of the log that fails its sum. Stations may have taken frames past one that
-/// fails SQLite's checksum since, so every frame that carries the log's salt is looked at.
-std::optional<std::string> pagina_danada_del_log(Abierto& log, const std::string& nombre) {
-  std::array<unsigned char, kCabeceraDelLog> cabecera{};
-  std::int64_t tamano = 0;
-  if (leer_real(log, cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK ||
-      tamano_real(log, tamano) != SQLITE_OK) {
-    return std::nullopt;
-  }
+  const std::optional<Marco> danado = marco_danado(log, cabecera);
+  if (danado == 0) return "the header of " + nombre;
   const std::optional<Log> datos = log_de(cabecera);
   if (!datos) return std::nullopt;
-  std::vector<unsigned char> marco(static_cast<std::size_t>(datos->marco()));
-  for (std::int64_t lugar = kCabeceraDelLog; lugar + datos->marco() <= tamano;
-       lugar += datos->marco()) {
-    if (leer_real(log, marco.data(), datos->marco(), lugar) != SQLITE_OK) break;
-    const std::uint32_t numero = leer32(marco.data());
-    if (sal_en(&marco[8]) == datos->sal &&
-        !es_integra(Bytes{marco}.subspan(kCabeceraDelMarco), numero, log.lectura)) {
-      return "page " + std::to_string(numero) + " in frame " +
-             std::to_string(marco_en(*datos, lugar)) + " of " + nombre;
+  Cadena cadena(log, *datos, 0, datos->suma);
+  for (bool sigue = true; sigue;) {
+    sigue = cadena.avanzar();
+    const Marco marco = cadena.numero() + (sigue ? 0 : 1);
+    if (!sigue && (!cadena.rota() || marco != danado)) break;
+    const std::uint32_t pagina = leer32(cadena.marco().data());
+    if (!es_integra(cadena.marco().subspan(kCabeceraDelMarco), pagina, log.lectura)) {
+      return "page " + std::to_string(pagina) + " in frame " + std::to_string(marco) + " of " +
+             nombre;
     }
   }
-  return std::nullopt;
+  if (!danado) return std::nullopt;
+  return "frame " + std::to_string(*danado) + " of " + nombre;
 }
 
 std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
@@ -783,9 +937,8 @@ std::string describir_dano(sqlite3* base) {
   Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER);
   Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER);
   std::optional<std::string> danado;
-  if (log != nullptr) danado = frame_danado_del_log(*log, nombre + "-wal");
+  if (log != nullptr) danado = dano_en_el_log(*log, nombre + "-wal");
   if (!danado && archivo != nullptr) danado = dano_en_la_base(*archivo, nombre);
-  if (!danado && log != nullptr) danado = pagina_danada_del_log(*log, nombre + "-wal");
   return danado.value_or("a stored page") + " is damaged: its checksum does not match";
 }
 

@@ -8,6 +8,11 @@
 // the log also carries SQLite's own checksum, which covers the page and chains from the frame
 // before; stamping a page changes it, so the page's write works that checksum out anew from the
 // frame before as it stands on disk, and writes the frame's header with its page.
+//
+// Only what was synced is promised. Each sync of the log marks, in a file beside the database
+// (`archivos.db-marca`), how far it synced the log; at the recovery of the log, a frame that fails
+// at or before the mark is damage, and one past it is the torn end that a power cut or a kill
+// leaves, dropped in silence as SQLite drops it.
 #pragma once
 
 #include <cstdint>
