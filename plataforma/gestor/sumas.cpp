@@ -899,8 +899,10 @@ std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nom
   const std::int64_t tamano_de_pagina = dicho == 1 ? 65536 : dicho;
   if (!es_tamano_de_pagina(tamano_de_pagina)) return std::nullopt;
   std::vector<unsigned char> pagina(static_cast<std::size_t>(tamano_de_pagina));
-  for (std::int64_t lugar = 0; lugar + tamano_de_pagina <= tamano; lugar += tamano_de_pagina) {
-    if (leer_real(base, pagina.data(), tamano_de_pagina, lugar) != SQLITE_OK) break;
+  // The last page may be cut short, and is read with zeros after its end.
+  for (std::int64_t lugar = 0; lugar < tamano; lugar += tamano_de_pagina) {
+    const int codigo = leer_real(base, pagina.data(), tamano_de_pagina, lugar);
+    if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) break;
     const auto numero = static_cast<std::uint32_t>(lugar / tamano_de_pagina + 1);
     if (!es_integra(pagina, numero, base.lectura)) {
       return "page " + std::to_string(numero) + " of " + nombre;

@@ -346,6 +346,25 @@ TEST_F(Danos, TheMessageNamesTheDamagedPageAndItsFile) {
                         "match\n"));
 }
 
+// A database file cut inside its last page reads that page short: the zeros that fill it are no
+// data.
+TEST_F(Danos, APageReadShortIsDamage) {
+  const std::string entera = contenido(base());
+  ASSERT_EQ(entera.size() % 4096, 0U);
+  reiniciar();
+  escribir(base(), entera.substr(0, entera.size() - 1000));
+  CaptureStderr();
+  Bloque archivo;
+  archivo.datos = std::string(kLongitud, ' ');
+  archivo.llave = std::string(8, ' ');
+  EXPECT_EQ(archivo.abrir(Modo::kLectura), kCorrecto);
+  Estado estado = archivo.operar(Operacion::kLeerPrimero);
+  while (estado == kCorrecto) estado = archivo.operar(Operacion::kLeerSiguiente);
+  EXPECT_EQ(estado, kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(), HasSubstr(unir("page ", std::to_string(entera.size() / 4096),
+                                                  " of archivos.db is damaged")));
+}
+
 /// The records as the log test writes them: `hechas` of its transactions, each of which inserts a
 /// record and changes one of those before.
 std::vector<std::string> tras(int hechas) {
