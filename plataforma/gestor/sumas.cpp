@@ -214,7 +214,7 @@ struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
   Lectura lectura;
-  int marcas;  ///< For a log, the file of how far it was synced; -1 if it cannot be opened.
+  sqlite3_filename nombre;  ///< As SQLite gave it, which keeps it while the file is open.
 
   sqlite3_file* real();
 };
@@ -342,63 +342,85 @@ constexpr std::size_t kSumaDeLaMarca = 28;
 
 std::uint64_t suma_de_la_marca(Bytes bytes) { return XXH3_64bits(bytes.data(), kSumaDeLaMarca); }
 
-std::optional<Marca> leer_marca(int marcas) {
-  std::array<unsigned char, kLargoDeLaMarca> bytes{};
-  if (pread(marcas, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-    return std::nullopt;
-  }
-  const std::uint64_t guardada =
-      std::uint64_t{leer32(&bytes[kSumaDeLaMarca])} << 32 | leer32(&bytes[kSumaDeLaMarca + 4]);
-  if (leer32(bytes.data()) != kMagiaDeLaMarca || guardada != suma_de_la_marca(bytes)) {
-    return std::nullopt;
-  }
-  return Marca{.sal = sal_en(&bytes[4]),
-               .pagina = leer32(&bytes[12]),
-               .marco = leer32(&bytes[16]),
-               .suma = suma_en(&bytes[20])};
-}
-
-bool escribir_marca(int marcas, const Marca& marca) {
-  std::array<unsigned char, kLargoDeLaMarca> bytes{};
-  poner32(&bytes[0], kMagiaDeLaMarca);
-  poner32(&bytes[4], static_cast<std::uint32_t>(marca.sal >> 32));
-  poner32(&bytes[8], static_cast<std::uint32_t>(marca.sal));
-  poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
-  poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
-  poner32(&bytes[20], marca.suma.s0);
-  poner32(&bytes[24], marca.suma.s1);
-  const std::uint64_t suma = suma_de_la_marca(bytes);
-  poner32(&bytes[kSumaDeLaMarca], static_cast<std::uint32_t>(suma >> 32));
-  poner32(&bytes[kSumaDeLaMarca + 4], static_cast<std::uint32_t>(suma));
-  return pwrite(marcas, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-}
-
-/// A mark that the disk must have before the write that it guards. A sync that fails fails that
-/// write as a sync.
-int escribir_marca_sincronizada(int marcas, const Marca& marca) {
-  if (!escribir_marca(marcas, marca)) return SQLITE_IOERR_WRITE;
-  return fdatasync(marcas) == 0 ? SQLITE_OK : SQLITE_IOERR_FSYNC;
-}
-
-/// Holds the lock on the file of marks while it lives; without it, if it cannot be had.
-class CerrojoDeMarcas {
+/// The file of marks of a log, open and locked while this lives: shared to read a mark, alone to
+/// write one. It is made on first use beside the database, as SQLite makes the log: with the
+/// database's owner and access.
+class Marcas {
  public:
-  CerrojoDeMarcas(int marcas, int modo) : marcas_(marcas) {
-    while (flock(marcas_, modo) != 0) {
-      if (errno != EINTR) {
-        marcas_ = -1;
-        return;
+  enum class Uso { kLeer, kEscribir };
+
+  Marcas(sqlite3_filename log, Uso uso) {
+    const char* base = sqlite3_filename_database(log);
+    if (base == nullptr || *base == '\0') return;
+    const std::string ruta = std::string(base) + "-marca";
+    if (uso == Uso::kLeer) {
+      archivo_ = open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    } else {
+      struct stat de_la_base {};
+      if (stat(base, &de_la_base) != 0) return;
+      archivo_ = open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0);
+      struct stat nuevo {};
+      if (archivo_ >= 0 && fstat(archivo_, &nuevo) == 0 && nuevo.st_size == 0) {
+        if (geteuid() == 0) std::ignore = fchown(archivo_, de_la_base.st_uid, de_la_base.st_gid);
+        fchmod(archivo_, de_la_base.st_mode & 0777);
       }
     }
+    while (archivo_ >= 0 && flock(archivo_, uso == Uso::kLeer ? LOCK_SH : LOCK_EX) != 0) {
+      if (errno != EINTR) cerrar();
+    }
   }
-  ~CerrojoDeMarcas() {
-    if (marcas_ >= 0) flock(marcas_, LOCK_UN);
+  ~Marcas() { cerrar(); }
+  Marcas(const Marcas&) = delete;
+  Marcas& operator=(const Marcas&) = delete;
+
+  /// Whether it is open, and locked.
+  explicit operator bool() const { return archivo_ >= 0; }
+
+  std::optional<Marca> leer() const {
+    std::array<unsigned char, kLargoDeLaMarca> bytes{};
+    if (pread(archivo_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+      return std::nullopt;
+    }
+    const std::uint64_t guardada =
+        std::uint64_t{leer32(&bytes[kSumaDeLaMarca])} << 32 | leer32(&bytes[kSumaDeLaMarca + 4]);
+    if (leer32(bytes.data()) != kMagiaDeLaMarca || guardada != suma_de_la_marca(bytes)) {
+      return std::nullopt;
+    }
+    return Marca{.sal = sal_en(&bytes[4]),
+                 .pagina = leer32(&bytes[12]),
+                 .marco = leer32(&bytes[16]),
+                 .suma = suma_en(&bytes[20])};
   }
-  CerrojoDeMarcas(const CerrojoDeMarcas&) = delete;
-  CerrojoDeMarcas& operator=(const CerrojoDeMarcas&) = delete;
+
+  bool escribir(const Marca& marca) const {
+    std::array<unsigned char, kLargoDeLaMarca> bytes{};
+    poner32(&bytes[0], kMagiaDeLaMarca);
+    poner32(&bytes[4], static_cast<std::uint32_t>(marca.sal >> 32));
+    poner32(&bytes[8], static_cast<std::uint32_t>(marca.sal));
+    poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
+    poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
+    poner32(&bytes[20], marca.suma.s0);
+    poner32(&bytes[24], marca.suma.s1);
+    const std::uint64_t suma = suma_de_la_marca(bytes);
+    poner32(&bytes[kSumaDeLaMarca], static_cast<std::uint32_t>(suma >> 32));
+    poner32(&bytes[kSumaDeLaMarca + 4], static_cast<std::uint32_t>(suma));
+    return pwrite(archivo_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+  }
+
+  /// A mark that the disk must have before the write that it guards. A sync that fails fails that
+  /// write as a sync.
+  int escribir_sincronizada(const Marca& marca) const {
+    if (!escribir(marca)) return SQLITE_IOERR_WRITE;
+    return fdatasync(archivo_) == 0 ? SQLITE_OK : SQLITE_IOERR_FSYNC;
+  }
 
  private:
-  int marcas_;
+  void cerrar() {
+    if (archivo_ >= 0) close(archivo_);  // Which lets the lock go.
+    archivo_ = -1;
+  }
+
+  int archivo_ = -1;
 };
 
 /// The header of the log as it stands on disk, or nothing where SQLite would take the log for
@@ -505,13 +527,13 @@ std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optiona
 /// what the sync then keeps.
 int sincronizar_log(Abierto& abierto, int opciones) {
   sqlite3_file* real = abierto.real();
-  if (abierto.marcas < 0) return real->pMethods->xSync(real, opciones);
-  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
-  const std::optional<Marca> vieja = leer_marca(abierto.marcas);
+  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  if (!marcas) return real->pMethods->xSync(real, opciones);
+  const std::optional<Marca> vieja = marcas.leer();
   const std::optional<Marca> nueva = marca_tras_sincronizar(abierto, vieja);
   if (const int codigo = real->pMethods->xSync(real, opciones)) return codigo;
   // A mark that cannot be written only makes the next recovery say less.
-  if (nueva && nueva != vieja) escribir_marca(abierto.marcas, *nueva);
+  if (nueva && nueva != vieja) marcas.escribir(*nueva);
   return SQLITE_OK;
 }
 
@@ -520,7 +542,7 @@ int sincronizar_log(Abierto& abierto, int opciones) {
 /// at its sync, which a mark may stand over. The mark is lowered to before it first.
 int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
                                std::int64_t lugar) {
-  const std::optional<Log> log = abierto.marcas < 0 ? std::nullopt : log_en_disco(abierto);
+  const std::optional<Log> log = log_en_disco(abierto);
   if (!log || (lugar - kCabeceraDelLog) % log->marco() != 0) {
     return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
   }
@@ -533,14 +555,15 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
     }
     if (leer32(&previa[4]) == 0) return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
   }
-  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
-  if (const std::optional<Marca> marca = leer_marca(abierto.marcas);
+  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  if (!marcas) return SQLITE_IOERR_WRITE;
+  if (const std::optional<Marca> marca = marcas.leer();
       marca && marca->sal == log->sal && marca->marco >= marco) {
     const Marca rebajada{.sal = log->sal,
                          .pagina = log->pagina,
                          .marco = marco - 1,
                          .suma = marco > 1 ? suma_en(&previa[16]) : log->suma};
-    if (const int codigo = escribir_marca_sincronizada(abierto.marcas, rebajada)) return codigo;
+    if (const int codigo = marcas.escribir_sincronizada(rebajada)) return codigo;
   }
   return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
 }
@@ -549,13 +572,13 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 /// have may be lost, and with it the new salt, while frames written after it are kept: a mark of
 /// the salt before is cleared first.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
-  if (abierto.marcas < 0) return escribir_real(abierto, cabecera, kCabeceraDelLog, 0);
-  const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_EX);
+  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  if (!marcas) return SQLITE_IOERR_WRITE;
   const std::uint64_t sal = sal_en(&cabecera[16]);
-  if (const std::optional<Marca> marca = leer_marca(abierto.marcas);
+  if (const std::optional<Marca> marca = marcas.leer();
       marca && marca->sal != sal && marca->marco > 0) {
-    if (const int codigo = escribir_marca_sincronizada(
-            abierto.marcas, Marca{.sal = sal, .pagina = leer32(&cabecera[8])})) {
+    if (const int codigo =
+            marcas.escribir_sincronizada(Marca{.sal = sal, .pagina = leer32(&cabecera[8])})) {
       return codigo;
     }
   }
@@ -567,12 +590,10 @@ int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
 /// The frame of the log that its recovery finds damaged, or 0 for its header: one that fails at or
 /// before the mark of the log's salt.
 std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
-  if (abierto.marcas < 0) return std::nullopt;
-  std::optional<Marca> marca;
-  {
-    const CerrojoDeMarcas cerrojo(abierto.marcas, LOCK_SH);
-    marca = leer_marca(abierto.marcas);
-  }
+  const std::optional<Marca> marca = [&] {
+    const Marcas marcas(abierto.nombre, Marcas::Uso::kLeer);
+    return marcas ? marcas.leer() : std::nullopt;
+  }();
   if (!marca || marca->marco == 0) return std::nullopt;
   const std::optional<Log> log = log_de(cabecera);
   if (!log) {
@@ -596,7 +617,6 @@ int cerrar(sqlite3_file* archivo) {
   Abierto& abierto = de(archivo);
   sqlite3_file* real = abierto.real();
   const int codigo = real->pMethods->xClose(real);
-  if (abierto.marcas >= 0) close(abierto.marcas);
   abierto.~Abierto();
   return codigo;
 }
@@ -744,31 +764,14 @@ const sqlite3_io_methods kMetodos{
     .xUnfetch = nullptr,
 };
 
-/// Opens the file of marks of a log, beside its database and made as SQLite makes the log: with the
-/// database's owner and access. Where it cannot be opened, the log goes without marks.
-int abrir_marcas(sqlite3_filename log) {
-  const char* base = sqlite3_filename_database(log);
-  if (base == nullptr || *base == '\0') return -1;
-  struct stat de_la_base {};
-  if (stat(base, &de_la_base) != 0) return -1;
-  const std::string ruta = std::string(base) + "-marca";
-  int marcas = open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0);
-  if (marcas < 0) return open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  struct stat nuevas {};
-  if (fstat(marcas, &nuevas) == 0 && nuevas.st_size == 0) {
-    if (geteuid() == 0) std::ignore = fchown(marcas, de_la_base.st_uid, de_la_base.st_gid);
-    fchmod(marcas, de_la_base.st_mode & 0777);
-  }
-  return marcas;
-}
-
 int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
           int* abiertas) {
   const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
                                                           : Tipo::kOtro;
   const Lectura lectura = *static_cast<const Lectura*>(vfs->pAppData);
-  auto* abierto = new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .marcas = -1};
+  auto* abierto =
+      new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .nombre = nombre};
   sqlite3_file* real = abierto->real();
   real->pMethods = nullptr;
   const int codigo = por_defecto()->xOpen(por_defecto(), nombre, real, opciones, abiertas);
@@ -777,7 +780,6 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
     archivo->pMethods = nullptr;
     return codigo;
   }
-  if (tipo == Tipo::kLog) abierto->marcas = abrir_marcas(nombre);
   archivo->pMethods = &kMetodos;
   return codigo;
 }
