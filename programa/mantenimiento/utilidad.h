@@ -28,8 +28,11 @@ struct PerfilUtilidad {
   std::string_view reintenta_en;  ///< The file in which a delete that lost its record is repeated.
 };
 
-/// A failure is shown and marks the run as cancelled; what was done before it stays done. It ends
-/// the file in hand, or the whole run if the catalog cannot be read or a file cannot be opened.
+/// A member's records change in one transaction: every one of them, journal images included, or
+/// none. It begins before the catalog is read and holds the installation's one write turn to the
+/// end, so another station's work on the member waits for it, or comes after it. A failure is
+/// shown, marks the run as cancelled and ends it, and its work is undone. Where the caller has a
+/// transaction open, the work joins it, and undoing it is the caller's matter.
 class Utilidad : NoCopiable {
  public:
   explicit Utilidad(const PerfilUtilidad* perfil) : perfil_(*perfil) {}
@@ -37,12 +40,11 @@ class Utilidad : NoCopiable {
 
  protected:
   Marco::Ejecucion iniciar(AreaComun& area);
-  /// Whether the walk reached the catalog's end: false where a file, or a failure, ended it.
-  bool recorrer_catalogo(const LlaveCuentaSocio& socio);
+  /// Walks the catalog for `socio`'s records, in one transaction.
+  void tratar_socio(const LlaveCuentaSocio& socio);
 
-  /// Works through the member's records in the file in hand, which is open at the path of
-  /// `entrada`. False if the run must end.
-  virtual bool tratar_registros(const RegCatalogoArchivos& entrada) = 0;
+  /// Works through the member's records in the file in hand, within `transaccion`.
+  virtual void tratar_registros(const Transaccion& transaccion) = 0;
 
   /// Reads the first record of `socio` that its low key reaches: `kFinDeArchivo` if it has none
   /// there. Shows nothing.
@@ -54,9 +56,8 @@ class Utilidad : NoCopiable {
   std::optional<std::set<std::string>> restos_de_llave(const LlaveCuentaSocio& socio);
   /// Reads the member's first remaining record. False if there is none, or the read failed.
   bool leer_primero();
-  /// Runs `cambio` on the member's first remaining record, each time in a transaction of its own,
-  /// until there is none or it answers false. Its writes are kept only if it answers true.
-  void cambiar_uno_a_uno(const std::function<bool(const Transaccion&)>& cambio);
+  /// Runs `cambio` on the member's first remaining record until there is none or it answers false.
+  void cambiar_uno_a_uno(const std::function<bool()>& cambio);
   /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
   [[nodiscard]] Estado cambiar(Operacion cambio);
   /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure,
@@ -72,9 +73,10 @@ class Utilidad : NoCopiable {
   LlaveCuentaSocio socio_;
 
  private:
+  void recorrer_catalogo(const Transaccion& transaccion);
   bool se_omite(const RegCatalogoArchivos& entrada) const;
-  bool tratar_entrada(const RegCatalogoArchivos& entrada);
-  bool tratar_archivo(const RegCatalogoArchivos& entrada);
+  void tratar_entrada(const RegCatalogoArchivos& entrada, const Transaccion& transaccion);
+  void tratar_archivo(const RegCatalogoArchivos& entrada, const Transaccion& transaccion);
 
   Diario diario_{marco_, perfil_.programa};
   Archivo<RegCatalogoArchivos> catalogo_{marco_, "SCONA02", Modo::kLectura};
@@ -88,35 +90,23 @@ class Eliminacion final : public Utilidad {
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, SinUso);
 
  private:
-  bool tratar_registros(const RegCatalogoArchivos& entrada) override;
+  void tratar_registros(const Transaccion& transaccion) override;
 };
 
 /// Gives a member's records a new member number. A number that holds an account under the key of
-/// one of the member's is refused before anything moves, and a move during which another station
-/// opens such an account stops where it is; otherwise the records join any others that the number
-/// has, where the file's key allows it. A record of another file moves only while the old number
-/// holds no account, so that no record is parted from its account: an account that another station
-/// opens under the old number during the move is taken along, with a further walk of the catalog.
+/// one of the member's is refused before anything moves; otherwise the records join any others
+/// that the number has, where the file's key allows it.
 class Traslado final : public Utilidad {
  public:
   using Utilidad::Utilidad;
   void ejecutar(AreaComun& area, const LlaveCuentaSocio& socio, const Texto<8>& codigo_socio_nuevo);
 
  private:
-  bool tratar_registros(const RegCatalogoArchivos& entrada) override;
-  bool tratar_cuentas(const RegCatalogoArchivos& entrada);
+  void tratar_registros(const Transaccion& transaccion) override;
   bool no_pisa_cuentas();
-  /// Whether the account file, once its pass is over, shows an account of the old number. Also
-  /// true if the read failed, which has been shown.
-  bool queda_cuenta();
-  void cerrar_cuentas();
   bool mover(const Transaccion& transaccion);
 
   LlaveCuentaSocio destino_;
-  /// The account file, open on a block of its own from the end of its pass to the end of the walk.
-  ArchivoDirecto cuentas_;
-  const ArchivoDeSocios* archivo_cuentas_ = nullptr;
-  std::string cuenta_;
 };
 
 }  // namespace zun

@@ -25,15 +25,6 @@ std::string de(std::string_view socio, std::string_view archivo, char relleno) {
   return std::string(socio).append(kLongitudes.at(archivo) - socio.size(), relleno);
 }
 
-/// Records of a file, one for each character: first the member's, then the new number's.
-std::vector<std::string> de_ambos(std::string_view archivo, std::string_view en_socio,
-                                  std::string_view en_nuevo) {
-  std::vector<std::string> registros;
-  for (const char c : en_socio) registros.push_back(de(kSocio, archivo, c));
-  for (const char c : en_nuevo) registros.push_back(de(kNuevo, archivo, c));
-  return registros;
-}
-
 class Utilidades : public Mantenimiento {
  protected:
   Utilidades() { activar_diario(); }
@@ -42,19 +33,6 @@ class Utilidades : public Mantenimiento {
     errores_.clear();
     llamar(programa, area_, Texto<12>{kSocio}, nuevo);
     return !area_.cancelado();
-  }
-
-  /// Lets another station do its work, and end, just as the utility begins its `cual`-th
-  /// transaction.
-  void dejar_hacer_al_comenzar(OtraEstacion& otra, int cual) {
-    espiar("TRANSAC", [&otra, cual, comienzos = 0](Argumentos argumentos) mutable {
-      const auto funcion = argumento<CodFuncion>(argumentos, 1).valor();
-      if (funcion != numero_de(Operacion::kIniciarTransaccionConcurrente) || ++comienzos != cual) {
-        return;
-      }
-      otra.avisar();
-      EXPECT_TRUE(otra.terminar());
-    });
   }
 
   /// Makes a file with the member's records, one for each character.
@@ -170,35 +148,45 @@ TEST_F(Utilidades, ShowACatalogFailureWithItsOperationAndStatus) {
   }
 }
 
-TEST_F(Utilidades, LeaveAFileThatFailsAndEndTheRunOnlyForAnOpen) {
+// A failure undoes the whole run: what the file in hand and the earlier ones did, journal included.
+TEST_F(Utilidades, UndoTheWholeRunAtAFailureAndShowIt) {
   const struct {
+    const char *programa, *archivo;
     Operacion operacion;
     const char* error;
-    std::size_t cuentas, movimientos;
-  } casos[] = {{Operacion::kAbrir, "OZUNA02 0 2", 1, 1},
-               {Operacion::kLeerMayorOIgual, "OZUNA02 9 2", 1, 0},
-               {Operacion::kBorrar, "OZUNA02 4 2", 1, 0},
-               {Operacion::kCerrar, "OZUNA02 1 2", 0, 0}};
+  } casos[] = {{"OZUNR30", "OZUNA02", Operacion::kAbrir, "OZUNA02 0 2"},
+               {"OZUNR30", "OZUNA02", Operacion::kLeerMayorOIgual, "OZUNA02 9 2"},
+               {"OZUNR30", "OZUNA03", Operacion::kBorrar, "OZUNA03 4 2"},
+               {"OZUNR30", "OZUNA03", Operacion::kCerrar, "OZUNA03 1 2"},
+               {"OZUNR25", "OZUNA03", Operacion::kInsertar, "OZUNA03 2 2"},
+               {"OPRER31", "OPREA03", Operacion::kLeerMayorOIgual, "OPREA03 9 2"}};
   for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.error);
+    SCOPED_TRACE(unir(caso.programa, " ", caso.error));
     reiniciar();
-    crear_con("OZUNA02", "0");
-    crear_con("OZUNA03", "0");
-    fallar_btrv("OZUNA02", caso.operacion, Estado::kErrorDeDisco);
-    EXPECT_FALSE(ejecutar("OZUNR30"));
+    activar_diario();
+    const bool de_zundaliveras = std::string_view{caso.archivo}.starts_with("OZUN");
+    const std::vector<std::string_view> archivos =
+        de_zundaliveras ? std::vector<std::string_view>{"OZUNA02", "OZUNA03", "OZUNA11"}
+                        : std::vector<std::string_view>{"OPREA02", "OPREA03", "OPREA09"};
+    for (const std::string_view archivo : archivos) crear_con(archivo, "0");
+    fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco);
+    EXPECT_FALSE(ejecutar(caso.programa));
     EXPECT_THAT(errores_, ElementsAre(caso.error));
-    EXPECT_EQ(registros("OZUNA02").size(), caso.cuentas);
-    EXPECT_EQ(registros("OZUNA03").size(), caso.movimientos);
+    for (const std::string_view archivo : archivos) {
+      EXPECT_THAT(registros(archivo), ElementsAre(de(kSocio, archivo, '0'))) << archivo;
+    }
+    EXPECT_THAT(diario(), IsEmpty());
   }
 }
 
-TEST_F(Utilidades, PassOverAFileWhoseCatalogLengthIsWrong) {
+TEST_F(Utilidades, UndoTheRunAtAFileWhoseCatalogLengthIsWrong) {
   crear_con("OPREA02", "0");
   crear_con("OPREA03", "0");
-  catalogar({.nombre_catalogo = "OPREA02", .longitud_catalogo = 105});
+  catalogar({.nombre_catalogo = "OPREA03", .longitud_catalogo = 145});
   EXPECT_FALSE(ejecutar("OPRER30"));
-  EXPECT_THAT(errores_, ElementsAre("OPREA02 0 22"));
-  EXPECT_THAT(resumen_del_diario(), ElementsAre("OPREA03 99 OPRER30"));
+  EXPECT_THAT(errores_, ElementsAre("OPREA03 0 22"));
+  EXPECT_THAT(registros("OPREA02"), ElementsAre(de(kSocio, "OPREA02", '0')));
+  EXPECT_THAT(diario(), IsEmpty());
 }
 
 TEST_F(Utilidades, RepeatOnlyTheDeleteOfAContributionMovementAndNotForEver) {
@@ -264,131 +252,6 @@ TEST_F(Utilidades, MoveNothingOntoAnAccountOfTheSameKey) {
   }
 }
 
-// Another station opens an account just before the move's transaction of one of the member's
-// accounts begins: under the new number with the key of one that is still to move, or under the old
-// number with a key that the new number holds (a posting on the member who moves). The move stops
-// there, and no key holds two accounts.
-TEST_F(Utilidades, StopTheMoveWhereAnAccountOpenedMeanwhileWouldShareAKey) {
-  const struct {
-    const char *programa, *cuentas, *movimientos;
-    std::string_view nuevo_antes;  ///< Accounts of the new number before the move.
-    int transaccion;               ///< The one before whose begin the account is opened.
-    std::string_view socio;
-    char abierta;
-    std::string_view quedan_en_socio, quedan_en_nuevo;
-  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", "", 1, kNuevo, '0', "01", "0"},
-               {"OZUNR25", "OZUNA02", "OZUNA03", "", 2, kNuevo, '1', "1", "01"},
-               {"OZUNR25", "OZUNA02", "OZUNA03", "", 2, kSocio, '0', "01", "0"},
-               {"OZUNR25", "OZUNA02", "OZUNA03", "2", 2, kSocio, '2', "12", "02"},
-               {"OPRER31", "OPREA02", "OPREA03", "", 1, kNuevo, '0', "01", "0"},
-               {"OPRER31", "OPREA02", "OPREA03", "", 2, kNuevo, '1', "1", "01"},
-               {"OPRER31", "OPREA02", "OPREA03", "", 2, kSocio, '0', "01", "0"},
-               {"OPRER31", "OPREA02", "OPREA03", "2", 2, kSocio, '2', "12", "02"}};
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.socio, " ",
-                      std::string(1, caso.abierta)));
-    reiniciar();
-    crear(caso.cuentas, de_ambos(caso.cuentas, "01", caso.nuevo_antes));
-    crear_con(caso.movimientos, "0");
-    OtraEstacion cajero{*this, [&](const Enlace& enlace) {
-                          enlace.esperar();
-                          llenar(caso.cuentas, {de(caso.socio, caso.cuentas, caso.abierta)});
-                        }};
-    dejar_hacer_al_comenzar(cajero, caso.transaccion);
-
-    EXPECT_FALSE(ejecutar(caso.programa));
-    EXPECT_THAT(errores_, ElementsAre(unir(caso.cuentas, " 2 5")));
-    EXPECT_EQ(registros(caso.cuentas),
-              de_ambos(caso.cuentas, caso.quedan_en_socio, caso.quedan_en_nuevo));
-    EXPECT_THAT(registros(caso.movimientos), ElementsAre(de(kSocio, caso.movimientos, '0')));
-  }
-}
-
-// A posting on the member who moves opens an account under the old number once the account file is
-// done: just before the first movement's transaction (with a movement of its own), or before the
-// movement file's last look (the account alone). The move takes that account and its movements too,
-// or stops with none of them moved if the new number holds its key.
-TEST_F(Utilidades, TakeAlongAnAccountThatThePostingOnTheMemberOpensAfterTheAccountFile) {
-  const struct {
-    const char *programa, *cuentas, *movimientos;
-    std::string_view nuevo_antes;
-    int transaccion;
-    bool con_movimiento, mueve;
-    std::string_view cuentas_en_socio, cuentas_en_nuevo, movimientos_en_socio, movimientos_en_nuevo;
-  } casos[] = {{"OZUNR25", "OZUNA02", "OZUNA03", "", 4, true, true, "", "012", "", "02"},
-               {"OZUNR25", "OZUNA02", "OZUNA03", "", 5, false, true, "", "012", "", "0"},
-               {"OZUNR25", "OZUNA02", "OZUNA03", "2", 4, true, false, "2", "012", "02", ""},
-               {"OPRER31", "OPREA02", "OPREA03", "", 4, true, true, "", "012", "", "02"}};
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(unir(caso.programa, " ", std::to_string(caso.transaccion), " ", caso.nuevo_antes));
-    reiniciar();
-    crear(caso.cuentas, de_ambos(caso.cuentas, "01", caso.nuevo_antes));
-    crear_con(caso.movimientos, "0");
-    OtraEstacion cajero{*this, [&](const Enlace& enlace) {
-                          enlace.esperar();
-                          Btrv{}.transaccion(Operacion::kIniciarTransaccion);
-                          llenar(caso.cuentas, {de(kSocio, caso.cuentas, '2')});
-                          if (caso.con_movimiento) {
-                            llenar(caso.movimientos, {de(kSocio, caso.movimientos, '2')});
-                          }
-                          Btrv{}.transaccion(Operacion::kTerminarTransaccion);
-                        }};
-    dejar_hacer_al_comenzar(cajero, caso.transaccion);
-
-    EXPECT_EQ(ejecutar(caso.programa), caso.mueve);
-    EXPECT_EQ(errores_, caso.mueve ? Registros{} : Registros{unir(caso.cuentas, " 2 5")});
-    EXPECT_EQ(registros(caso.cuentas),
-              de_ambos(caso.cuentas, caso.cuentas_en_socio, caso.cuentas_en_nuevo));
-    EXPECT_EQ(registros(caso.movimientos),
-              de_ambos(caso.movimientos, caso.movimientos_en_socio, caso.movimientos_en_nuevo));
-  }
-}
-
-// A posting opens an account under the old number while the move walks the movement file, which
-// ends the walk there; another station deletes that account before the move looks again. The walk
-// that it cut short is walked again all the same, and every movement moves.
-TEST_F(Utilidades, WalkAgainAWalkCutShortByAnAccountThatIsGoneSince) {
-  crear("OZUNA02", de_ambos("OZUNA02", "01", ""));
-  crear_con("OZUNA03", "01");
-  OtraEstacion cajero{*this, [&](const Enlace& enlace) {
-                        enlace.esperar();
-                        llenar("OZUNA02", {de(kSocio, "OZUNA02", '2')});
-                      }};
-  OtraEstacion otra{*this, [&](const Enlace& enlace) {
-                      enlace.esperar();
-                      std::string cuenta = de(kSocio, "OZUNA02", '2');
-                      ArchivoDirecto directo;
-                      ASSERT_EQ(directo.abrir({}, ruta_de("OZUNA02"), Modo::kNormal, cuenta),
-                                Estado::kCorrecto);
-                      ASSERT_EQ(directo.operar(Operacion::kLeerIgual), Estado::kCorrecto);
-                      ASSERT_EQ(directo.operar(Operacion::kBorrar), Estado::kCorrecto);
-                    }};
-  // The account opens at the first movement's transaction; it is deleted as the walk that it ends
-  // closes the movement file.
-  bool abierta = false;
-  espiar("TRANSAC", [&, comienzos = 0](Argumentos argumentos) mutable {
-    if (argumento<CodFuncion>(argumentos, 1).valor() ==
-            numero_de(Operacion::kIniciarTransaccionConcurrente) &&
-        ++comienzos == 4) {
-      cajero.avisar();
-      EXPECT_TRUE(cajero.terminar());
-      abierta = true;
-    }
-  });
-  espiar("_BTRV", [&](Argumentos argumentos) {
-    if (abierta && pide(argumentos, Operacion::kCerrar)) {
-      abierta = false;
-      otra.avisar();
-      EXPECT_TRUE(otra.terminar());
-    }
-  });
-
-  EXPECT_TRUE(ejecutar("OZUNR25"));
-  EXPECT_THAT(errores_, IsEmpty());
-  EXPECT_EQ(registros("OZUNA02"), de_ambos("OZUNA02", "", "01"));
-  EXPECT_EQ(registros("OZUNA03"), de_ambos("OZUNA03", "", "01"));
-}
-
 TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
   crear_con("OZUNA02", "0");
   crear("OZUNA03", {de(kSocio, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')});
@@ -398,26 +261,36 @@ TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
               ElementsAre(de(kNuevo, "OZUNA03", '0'), de(kNuevo, "OZUNA03", '1')));
 }
 
-TEST_F(Utilidades, KeepARecordUnderTheOldNumberWhenItsInsertIsRefused) {
+// In a transaction of its own, the move is undone. In the caller's, which the caller may still
+// confirm, the record whose insert was refused goes back under the old number.
+TEST_F(Utilidades, UndoTheMoveWhenAnInsertIsRefusedAndLoseNoRecordInTheCallersTransaction) {
   for (const std::string_view transaccion : {"own", "caller's"}) {
     SCOPED_TRACE(transaccion);
     activar_diario();
     crear_con("OZUNA11", "123");
     llenar("OZUNA11", {de(kNuevo, "OZUNA11", '2')});
     crear_con("OZUNA15", "1");
-    if (transaccion == "caller's") Btrv{}.transaccion(Operacion::kIniciarTransaccion);
+    const bool del_llamador = transaccion == "caller's";
+    if (del_llamador) Btrv{}.transaccion(Operacion::kIniciarTransaccion);
     EXPECT_FALSE(ejecutar("OZUNR25"));
-    EXPECT_EQ(correcto(Btrv{}.transaccion(Operacion::kTerminarTransaccion)),
-              transaccion == "caller's");
+    EXPECT_EQ(correcto(Btrv{}.transaccion(Operacion::kTerminarTransaccion)), del_llamador);
 
     EXPECT_THAT(errores_, ElementsAre("OZUNA11 2 5"));
-    EXPECT_THAT(registros("OZUNA11"),
-                ElementsAre(de(kSocio, "OZUNA11", '2'), de(kSocio, "OZUNA11", '3'),
-                            de(kNuevo, "OZUNA11", '1'), de(kNuevo, "OZUNA11", '2')));
-    EXPECT_THAT(registros("OZUNA15"), ElementsAre(de(kNuevo, "OZUNA15", '1')));
-    for (const char* accion : {"99", "00"}) {
-      const std::string imagen = unir("OZUNA11 ", accion, " OZUNR25 ", de(kSocio, "OZUNA11", '2'));
-      EXPECT_EQ(std::ranges::count(imagenes(), imagen), transaccion == "own" ? 0 : 1);
+    EXPECT_THAT(registros("OZUNA15"), ElementsAre(de(kSocio, "OZUNA15", '1')));
+    if (del_llamador) {
+      EXPECT_THAT(registros("OZUNA11"),
+                  ElementsAre(de(kSocio, "OZUNA11", '2'), de(kSocio, "OZUNA11", '3'),
+                              de(kNuevo, "OZUNA11", '1'), de(kNuevo, "OZUNA11", '2')));
+      EXPECT_THAT(imagenes(), testing::UnorderedElementsAre(
+                                  unir("OZUNA11 00 OZUNR25 ", de(kSocio, "OZUNA11", '2')),
+                                  unir("OZUNA11 00 OZUNR25 ", de(kNuevo, "OZUNA11", '1')),
+                                  unir("OZUNA11 99 OZUNR25 ", de(kSocio, "OZUNA11", '1')),
+                                  unir("OZUNA11 99 OZUNR25 ", de(kSocio, "OZUNA11", '2'))));
+    } else {
+      EXPECT_THAT(registros("OZUNA11"),
+                  ElementsAre(de(kSocio, "OZUNA11", '1'), de(kSocio, "OZUNA11", '2'),
+                              de(kSocio, "OZUNA11", '3'), de(kNuevo, "OZUNA11", '2')));
+      EXPECT_THAT(diario(), IsEmpty());
     }
   }
 }
@@ -451,7 +324,7 @@ TEST_F(Utilidades, MoveARecordAsThePostingJustBeforeLeftIt) {
   EXPECT_THAT(registros("OZUNA02"), ElementsAre(de(kNuevo, "OZUNA02", '0').replace(75, 1, "1")));
 }
 
-TEST_F(Utilidades, LoseNoRecordWhenTheStationDiesBetweenADeleteAndItsInsert) {
+TEST_F(Utilidades, MoveNothingWhenTheStationDiesBetweenADeleteAndItsInsert) {
   area_.ind_transaccion = "2";
   crear_con("OZUNA02", "12");
   OtraEstacion otra{
@@ -466,9 +339,9 @@ TEST_F(Utilidades, LoseNoRecordWhenTheStationDiesBetweenADeleteAndItsInsert) {
   ASSERT_TRUE(otra.esperar());
   otra.matar();
   EXPECT_THAT(registros("OZUNA02"),
-              ElementsAre(de(kSocio, "OZUNA02", '2'), de(kNuevo, "OZUNA02", '1')));
-  EXPECT_EQ(diario().size(), 2U);
-  // Entered again, the move finishes what it began.
+              ElementsAre(de(kSocio, "OZUNA02", '1'), de(kSocio, "OZUNA02", '2')));
+  EXPECT_THAT(diario(), IsEmpty());
+  // Entered again, the move is done whole.
   EXPECT_TRUE(ejecutar("OZUNR25"));
   EXPECT_THAT(registros("OZUNA02"),
               ElementsAre(de(kNuevo, "OZUNA02", '1'), de(kNuevo, "OZUNA02", '2')));
@@ -522,6 +395,8 @@ TEST_F(Utilidades, DeleteARecordAndItsImageTogetherAtWhicheverCallTheStationIsKi
       std::ranges::sort(imagenes);
       std::ranges::sort(idos);
       EXPECT_EQ(imagenes, idos);
+      // The member's records, four in each program's files, go together or not at all.
+      EXPECT_THAT(idos.size(), testing::AnyOf(0U, 4U));
     }
     EXPECT_GT(fatal, 20);
   }
