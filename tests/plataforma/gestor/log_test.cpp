@@ -186,13 +186,20 @@ int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
   return SQLITE_OK;
 }
 
-// A station that aborted a transaction larger than its cache has left frames in the log past its
-// end. Others' commits then end exactly at its last one, and it writes again after them.
-TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits) {
+enum class Derramada { kAbortada, kMatada };
+
+class TransaccionDerramada : public Log, public testing::WithParamInterface<Derramada> {};
+
+// A station's transaction larger than its cache has left frames in the log past its end: the
+// station aborted it, or was killed in it. Others then commit over those frames: a station that
+// aborted lets a connection commit a page at a time until the log ends exactly at its last frame,
+// and writes again after them; over a station that was killed, another station commits.
+TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
+  const bool abortada = GetParam() == Derramada::kAbortada;
   const auto lectora = lectora_plana(*this, base());
   // The log then holds a commit, so that what follows keeps its salt.
   insertar_aparte("Z1zz");
-  OtraEstacion abortada{*this, [&](const Enlace& enlace) {
+  OtraEstacion estacion{*this, [&](const Enlace& enlace) {
                           Bloque otro;
                           otro.datos = std::string(kGrande, ' ');
                           ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
@@ -200,10 +207,13 @@ TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits)
                           for (int i = 0; i < 800; ++i) {
                             ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
                           }
-                          ASSERT_EQ(abortar(), kCorrecto);
-                          ASSERT_EQ(otro.cerrar(), kCorrecto);
+                          if (abortada) {
+                            ASSERT_EQ(abortar(), kCorrecto);
+                            ASSERT_EQ(otro.cerrar(), kCorrecto);
+                          }
                           enlace.avisar();
                           enlace.esperar();
+                          // Only a station that aborted gets here.
                           Bloque uno;
                           ASSERT_EQ(uno.abrir(), kCorrecto);
                           ASSERT_EQ(uno.insertar("B1bb"), kCorrecto);
@@ -211,40 +221,39 @@ TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits)
                           enlace.avisar();
                           enlace.esperar();
                         }};
-  ASSERT_TRUE(abortada.esperar());
-  const auto marcos_del_log = [&] {
-    return static_cast<int>((fs::file_size(raiz_ / "archivos.db-wal") - 32) / (24 + 4096));
-  };
-  const int hasta = marcos_del_log();
+  ASSERT_TRUE(estacion.esperar());
+  const int hasta = static_cast<int>((fs::file_size(raiz_ / "archivos.db-wal") - 32) / (24 + 4096));
   ASSERT_GT(hasta, 1000);  // It spilled.
-
-  // A connection of plain SQLite on the checksum VFS commits a page at a time, moving on the number
-  // that no record will take.
-  OtraEstacion otra{
-      *this, [&](const Enlace&) {
-        sqlite3* plana = nullptr;
-        ASSERT_EQ(
-            sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READWRITE, gestor::vfs_con_sumas()),
-            SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(plana, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_busy_timeout(plana, 5000);
-        int marcos = 0;
-        sqlite3_wal_hook(plana, anotar_marcos, &marcos);
-        while (marcos < hasta) {
-          ASSERT_EQ(sqlite3_exec(plana, "UPDATE numeracion SET ultimo = ultimo + 1", nullptr,
-                                 nullptr, nullptr),
-                    SQLITE_OK)
-              << sqlite3_errmsg(plana) << " at " << marcos;
-        }
-        EXPECT_EQ(marcos, hasta);
-        sqlite3_close(plana);
-        std::exit(0);
-      }};
-  ASSERT_TRUE(otra.terminar());
-  abortada.avisar();
-  ASSERT_TRUE(abortada.esperar());
-  abortada.matar();
+  if (abortada) {
+    // A connection of plain SQLite on the checksum VFS moves on the number that no record will
+    // take.
+    OtraEstacion otra{
+        *this, [&](const Enlace&) {
+          sqlite3* plana = nullptr;
+          ASSERT_EQ(sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READWRITE,
+                                    gestor::vfs_con_sumas()),
+                    SQLITE_OK);
+          ASSERT_EQ(sqlite3_exec(plana, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+          sqlite3_busy_timeout(plana, 5000);
+          int marcos = 0;
+          sqlite3_wal_hook(plana, anotar_marcos, &marcos);
+          while (marcos < hasta) {
+            ASSERT_EQ(sqlite3_exec(plana, "UPDATE numeracion SET ultimo = ultimo + 1", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(plana) << " at " << marcos;
+          }
+          EXPECT_EQ(marcos, hasta);
+          sqlite3_close(plana);
+          std::exit(0);
+        }};
+    ASSERT_TRUE(otra.terminar());
+    estacion.avisar();
+    ASSERT_TRUE(estacion.esperar());
+  }
+  estacion.matar();
+  if (!abortada) insertar_aparte("B1bb");
   insertar_aparte("C1cc");
   lectora->matar();
 
@@ -252,32 +261,8 @@ TEST_F(Log, AStationThatAbortedASpilledTransactionWritesAgainAfterOthersCommits)
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1bb", "C1cc", "Z1zz"));
 }
 
-// A station is killed in the middle of a transaction larger than its cache, whose frames lie in the
-// log past its end; others then commit over them, and after them.
-TEST_F(Log, AStationKilledInASpilledTransactionLeavesTheOthersCommitsWhole) {
-  const auto lectora = lectora_plana(*this, base());
-  insertar_aparte("Z1zz");
-  OtraEstacion muerta{*this, [&](const Enlace& enlace) {
-                        Bloque otro;
-                        otro.datos = std::string(kGrande, ' ');
-                        ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
-                        ASSERT_EQ(iniciar(), kCorrecto);
-                        for (int i = 0; i < 800; ++i) {
-                          ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
-                        }
-                        enlace.avisar();
-                        enlace.esperar();
-                      }};
-  ASSERT_TRUE(muerta.esperar());
-  ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 4U << 20);  // It spilled.
-  muerta.matar();
-  insertar_aparte("A1aa");
-  insertar_aparte("B1bb");
-  lectora->matar();
-
-  EXPECT_EQ(grandes(false), 0);
-  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1bb", "Z1zz"));
-}
+INSTANTIATE_TEST_SUITE_P(, TransaccionDerramada,
+                         testing::Values(Derramada::kAbortada, Derramada::kMatada));
 
 // A plain SQLite connection, as the sqlite3 shell, recovers a log that stations left and copies it
 // into the database: the pages keep their checksums as they are.
