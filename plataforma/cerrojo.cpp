@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -24,24 +25,39 @@ bool es_ajeno(const std::filesystem::path& ruta) {
   return ::faccessat(AT_FDCWD, ruta.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+/// Says why a lock file cannot be used: the status alone would read as damage.
+void avisar_fallo(const std::filesystem::path& ruta, int error) {
+  avisar(unir("cannot use ", ruta.native(), ": ", std::strerror(error)));
+}
+
 }  // namespace
 
-Estado Cerrojo::tomar(std::string_view nombre) {
-  Descriptor archivo(ruta_de(nombre), O_RDWR | O_CREAT);
-  if (!archivo) return Estado::kErrorDeDisco;
-  if (::flock(archivo.numero(), LOCK_EX | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK ? Estado::kArchivoEnUso : Estado::kErrorDeDisco;
-  }
+int Cerrojo::intentar(const std::filesystem::path& ruta) {
+  Descriptor archivo(ruta, O_RDWR | O_CREAT);
+  if (!archivo) return errno;
+  if (::flock(archivo.numero(), LOCK_EX | LOCK_NB) != 0) return errno;
   archivo_ = std::move(archivo);
-  return Estado::kCorrecto;
+  return 0;
+}
+
+Estado Cerrojo::tomar(std::string_view nombre) {
+  const std::filesystem::path ruta = ruta_de(nombre);
+  const int error = intentar(ruta);
+  if (error == 0) return Estado::kCorrecto;
+  if (error == EWOULDBLOCK) return Estado::kArchivoEnUso;
+  avisar_fallo(ruta, error);
+  return Estado::kErrorDeDisco;
 }
 
 std::optional<int> Cerrojo::tomar_el_primero(std::string_view nombre, int ultimo) {
   for (int numero = 1; numero <= ultimo; ++numero) {
-    const std::string numerado = unir(nombre, ".", std::to_string(numero));
-    const Estado estado = tomar(numerado);
-    if (correcto(estado)) return numero;
-    if (estado != Estado::kArchivoEnUso && !es_ajeno(ruta_de(numerado))) return std::nullopt;
+    const std::filesystem::path ruta = ruta_de(unir(nombre, ".", std::to_string(numero)));
+    const int error = intentar(ruta);
+    if (error == 0) return numero;
+    if (error != EWOULDBLOCK && !es_ajeno(ruta)) {
+      avisar_fallo(ruta, error);
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

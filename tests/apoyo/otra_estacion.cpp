@@ -1,6 +1,8 @@
 #include "tests/apoyo/otra_estacion.h"
 
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -56,6 +59,40 @@ void OtraEstacion::matar() {
   if (proceso_ == 0) return;
   kill(proceso_, SIGKILL);
   waitpid(std::exchange(proceso_, 0), nullptr, 0);
+}
+
+void entre_archivos_ajenos(Instalacion& instalacion, const std::filesystem::path& carpeta,
+                           const std::vector<std::filesystem::path>& ajenos,
+                           const std::function<void()>& trabajo) {
+  namespace fs = std::filesystem;
+  const passwd* nadie = getpwnam("nobody");
+  const bool como_root = geteuid() == 0;
+  if (como_root && nadie == nullptr) GTEST_SKIP() << "no user to be";
+  const auto dar_a_nadie = [&] {
+    ASSERT_EQ(lchown(carpeta.c_str(), nadie->pw_uid, nadie->pw_gid), 0);
+    for (const auto& entrada : fs::recursive_directory_iterator(carpeta)) {
+      ASSERT_EQ(lchown(entrada.path().c_str(), nadie->pw_uid, nadie->pw_gid), 0);
+    }
+  };
+  const auto ser_nadie = [&] {
+    ASSERT_EQ(setgroups(0, nullptr), 0);
+    ASSERT_EQ(setgid(nadie->pw_gid), 0);
+    ASSERT_EQ(setuid(nadie->pw_uid), 0);
+  };
+  OtraEstacion estacion{
+      instalacion, [&](const Enlace&) {
+        for (const fs::path& ajeno : ajenos) fs::create_directories(ajeno.parent_path());
+        if (como_root) dar_a_nadie();
+        for (const fs::path& ajeno : ajenos) {
+          std::ofstream{ajeno};
+          // Root's own file, which nobody may open; or, for anyone else, a file closed to all.
+          fs::permissions(
+              ajeno, como_root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+        }
+        if (como_root) ser_nadie();
+        trabajo();
+      }};
+  EXPECT_TRUE(estacion.terminar());
 }
 
 }  // namespace zun

@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "plataforma/al_salir.h"
 #include "tests/apoyo/instalacion.h"
@@ -38,5 +40,13 @@ class OtraEstacion : public Enlace, NoCopiable {
  private:
   pid_t proceso_ = 0;
 };
+
+/// Runs `trabajo` as a station of a user who may not open the files `ajenos`: another user left
+/// them, empty and closed to everyone else. Run as root, which opens any file, the station is
+/// nobody's, and what `carpeta` holds is given to nobody first, the folders of `ajenos` included.
+/// Skips the test if there is no user to be.
+void entre_archivos_ajenos(Instalacion& instalacion, const std::filesystem::path& carpeta,
+                           const std::vector<std::filesystem::path>& ajenos,
+                           const std::function<void()>& trabajo);
 
 }  // namespace zun

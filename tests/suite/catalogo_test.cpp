@@ -1,10 +1,4 @@
 // The suite's path program "Sconr995", which gives each station its own path for a work file.
-#include <grp.h>
-#include <pwd.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include "COPYS/catalogo.h"
 #include "tests/apoyo/otra_estacion.h"
 
@@ -26,38 +20,15 @@ class Sconr995 : public Instalacion {
   }
 
   /// Runs `trabajo` as a station of a user who may not open the lock files of the first `ajenos`
-  /// numbers in a new installation in `raiz`: another user left them, closed to everyone else. Run
-  /// as root, the station is nobody's, since root opens any file.
+  /// numbers in a new installation in `raiz`: another user left them.
   void entre_cerrojos_ajenos(const fs::path& raiz, int ajenos,
                              const std::function<void()>& trabajo) {
-    const passwd* nadie = getpwnam("nobody");
-    const bool como_root = geteuid() == 0;
-    if (como_root && nadie == nullptr) GTEST_SKIP() << "no user to be";
     Instalacion::ajustar("ZUNDALIVERAS_RAIZ", raiz);
-    OtraEstacion estacion{
-        *this, [&](const Enlace&) {
-          const fs::path cerrojos = raiz / "cerrojos";
-          fs::create_directories(cerrojos);
-          if (como_root) {
-            ASSERT_EQ(lchown(raiz_.c_str(), nadie->pw_uid, nadie->pw_gid), 0);
-            for (const auto& entrada : fs::recursive_directory_iterator(raiz_)) {
-              ASSERT_EQ(lchown(entrada.path().c_str(), nadie->pw_uid, nadie->pw_gid), 0);
-            }
-          }
-          for (int numero = 1; numero <= ajenos; ++numero) {
-            const fs::path ruta = cerrojos / unir("ESTACION.", std::to_string(numero));
-            std::ofstream{ruta};
-            fs::permissions(
-                ruta, como_root ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
-          }
-          if (como_root) {
-            ASSERT_EQ(setgroups(0, nullptr), 0);
-            ASSERT_EQ(setgid(nadie->pw_gid), 0);
-            ASSERT_EQ(setuid(nadie->pw_uid), 0);
-          }
-          trabajo();
-        }};
-    EXPECT_TRUE(estacion.terminar());
+    std::vector<fs::path> cerrojos;
+    for (int numero = 1; numero <= ajenos; ++numero) {
+      cerrojos.push_back(raiz / "cerrojos" / unir("ESTACION.", std::to_string(numero)));
+    }
+    entre_archivos_ajenos(*this, raiz_, cerrojos, trabajo);
   }
 };
 

@@ -17,6 +17,8 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 
 constexpr std::string_view kPlanilla = R"(\ZUNDALIQX.TXT)";
 constexpr std::string_view kAbonos = R"(\ABONOS.DAT)";
@@ -372,6 +374,20 @@ TEST_F(Planilla, AFailureBeforeTheCreditsIsShownAndStopsTheRun) {
     EXPECT_EQ(transac_, caso.transac);
     comprobar_que_nadie_cobro();
   }
+}
+
+// The lock that keeps two payrolls apart is a file of the installation's; one that another user
+// left, closed to this one, stops the run with the system's own word for why.
+TEST_F(Planilla, ALockFileOfAnotherUserStopsTheRunAndSaysWhy) {
+  const std::filesystem::path cerrojo = raiz_ / "cerrojos" / "ABONOS";
+  entre_archivos_ajenos(*this, raiz_, {cerrojo}, [&] {
+    CaptureStderr();
+    EXPECT_EQ(abonar(), "1");
+    EXPECT_THAT(GetCapturedStderr(),
+                HasSubstr(unir("cannot use ", cerrojo.native(), ": Permission denied\n")));
+    EXPECT_THAT(errores_, ElementsAre("ABONOS 0 2"));
+    EXPECT_THAT(saldos(), ElementsAre(100'00));
+  });
 }
 
 TEST_F(Planilla, APayrollThatCannotBeReachedIsNotAMissingOne) {
