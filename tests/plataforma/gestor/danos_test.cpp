@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/apoyo/otra_estacion.h"
@@ -664,28 +666,72 @@ int en_el_shell(const std::string& orden) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
-// The backup that the README gives, through the sqlite3 shell with the library's checksums loaded.
+/// The backup that the README gives, of the database at `base`, through the sqlite3 shell with the
+/// library's checksums loaded.
+std::string respaldar(std::string_view base) {
+  constexpr std::string_view kOrden = R"sh(umask 007
+base=BASE
+if [ ! -f "$base" ]; then echo "$base: no such file" >&2; false
+else
+  copia=$(mktemp -d respaldo.XXXXXX) &&
+    sqlite3 -bail -cmd ".load SUMAS" -cmd ".open --readonly $base" \
+      -cmd ".timeout 600000" :memory: "BEGIN" "SELECT 1 FROM sqlite_schema LIMIT 0" \
+      ".backup $copia/archivos.db" "COMMIT" &&
+    sqlite3 -bail -cmd ".load SUMAS" -cmd ".open $copia/archivos.db" :memory: \
+      "PRAGMA journal_mode = DELETE" >/dev/null &&
+    [ "$(sqlite3 -bail -cmd ".load SUMAS" \
+      -cmd ".open --readonly $copia/archivos.db" :memory: "PRAGMA quick_check")" = ok ] &&
+    mv "$copia/archivos.db" respaldo.db
+  estado=$?; rm -rf "$copia"; [ $estado = 0 ]
+fi)sh";
+  std::string orden(kOrden);
+  for (const auto& [marca, valor] : {std::pair<std::string_view, std::string_view>{"BASE", base},
+                                     {"SUMAS", EXTENSION_DE_SUMAS}}) {
+    for (std::size_t lugar; (lugar = orden.find(marca)) != std::string::npos;) {
+      orden.replace(lugar, marca.size(), valor);
+    }
+  }
+  return orden;
+}
+
+// The copy is kept only if every page of it checks, and nothing else of it is left behind.
 TEST_F(Danos, TheBackupKeepsACopyOnlyIfEveryPageOfItChecks) {
-  const fs::path respaldo = raiz_.parent_path() / unir(raiz_.filename().native(), "-respaldo.db");
-  const std::string orden =
-      unir("cd '", raiz_.native(), "' && umask 007 && rm -f respaldo.tmp && ",
-           "sqlite3 -bail -cmd '.load ", EXTENSION_DE_SUMAS, "' -cmd '.open --readonly ",
-           "archivos.db' -cmd '.timeout 600000' :memory: BEGIN ",
-           "'SELECT 1 FROM sqlite_schema LIMIT 0' '.backup respaldo.tmp' COMMIT && [ \"$(sqlite3 ",
-           "-cmd '.load ", EXTENSION_DE_SUMAS, "' -cmd '.open --readonly respaldo.tmp' :memory: ",
-           "'PRAGMA quick_check')\" = ok ] && mv respaldo.tmp '", respaldo.native(), "' || ",
-           "{ rm -f respaldo.tmp; false; }");
+  const fs::path carpeta = raiz_ / "respaldos";
+  fs::create_directory(carpeta);
+  const fs::path respaldo = carpeta / "respaldo.db";
+  const auto en_respaldos = [&](std::string_view base) {
+    return en_el_shell(unir("cd '", carpeta.native(), "' && { ", respaldar(base), "\n} 2>errores"));
+  };
+  const auto quedan = [&] {
+    std::vector<std::string> nombres;
+    for (const auto& entrada : fs::directory_iterator(carpeta)) {
+      nombres.push_back(entrada.path().filename());
+    }
+    std::ranges::sort(nombres);
+    return nombres;
+  };
   std::string danada = contenido(base());
   danada[20 * 4096 + 300] ^= 1;
   reiniciar();
   const std::string sana = contenido(base());
   escribir(base(), danada);
-  EXPECT_NE(en_el_shell(orden), 0);
-  EXPECT_FALSE(fs::exists(respaldo));
-  EXPECT_FALSE(fs::exists(raiz_ / "respaldo.tmp"));
+  EXPECT_NE(en_respaldos(base().native()), 0);
+  EXPECT_THAT(quedan(), testing::ElementsAre("errores"));
+
+  // A mistyped folder is no damage.
+  EXPECT_NE(en_respaldos((raiz_ / "otra/archivos.db").native()), 0);
+  EXPECT_EQ(contenido(carpeta / "errores"),
+            unir((raiz_ / "otra/archivos.db").native(), ": no such file\n"));
+  EXPECT_THAT(quedan(), testing::ElementsAre("errores"));
 
   escribir(base(), sana);
-  ASSERT_EQ(en_el_shell(orden), 0);
+  ASSERT_EQ(en_respaldos(base().native()), 0);
+  // Nor does a check of the copy.
+  EXPECT_EQ(en_el_shell(unir("cd '", carpeta.native(), "' && sqlite3 -bail -cmd '.load ",
+                             EXTENSION_DE_SUMAS, "' -cmd '.open --readonly respaldo.db' :memory: ",
+                             "'PRAGMA quick_check' >/dev/null")),
+            0);
+  EXPECT_THAT(quedan(), testing::ElementsAre("errores", "respaldo.db"));
   EXPECT_EQ(fs::status(respaldo).permissions() & fs::perms::others_all, fs::perms::none);
   fs::remove(base());
   fs::rename(respaldo, base());
