@@ -138,9 +138,14 @@ Estado Estacion::guardar_lote(Ficha ficha) {
   ZUN_EXIGE(abierta != nullptr);
   // What accelerated mode has answered is stored before the file is let go, however long the
   // other stations keep the turn.
+  const bool habia_lote = !abierta->lote.vacio();
   Estado estado = volcar(*abierta);
   while (estado == Estado::kBloqueado) estado = volcar(*abierta);
-  return abierta->perdida ? Estado::kCorrecto : estado;
+  if (abierta->perdida) return Estado::kCorrecto;
+  // Then it is on disk, as a close leaves what normal mode wrote; a transaction's end syncs what
+  // was stored inside it.
+  if (correcto(estado) && habia_lote && !transaccion_) almacen_.sincronizar();
+  return estado;
 }
 
 void Estacion::olvidar(Ficha ficha) noexcept {

@@ -58,8 +58,8 @@ class Estacion {
 
   /// The open files whose batches hold writes that are not stored yet.
   std::vector<Ficha> con_lote() const;
-  /// Stores what waits in an open file's batch, waiting for the turn as long as it takes. A file
-  /// that is gone has nothing left to store.
+  /// Stores what waits in an open file's batch, waiting for the turn as long as it takes, and syncs
+  /// it outside a transaction. A file that is gone has nothing left to store.
   Estado guardar_lote(Ficha ficha);
 
   // These require a key number and a record length that the file has.
