@@ -22,23 +22,28 @@ void Listado::abrir(const DatosReporte& datos, int pagina_anterior) {
   reporte_.abrir_reporte(datos);
 }
 
-void Listado::escribir(Control control, const Linea& linea, int alto) {
-  escribir_cabecera_si_toca();
-  reporte_.escribir_linea_reporte(control, linea);
+bool Listado::escribir(Control control, const Linea& linea, int alto) {
+  if (!escribir_cabecera_si_toca() || !reporte_.escribir_linea_reporte(control, linea)) {
+    return false;
+  }
   // The count has two digits, so a page length of 99 or more means continuous paper.
   contador_lineas_ = (contador_lineas_ + alto) % 100;
   if (Digitos<4>{contador_lineas_} > marco_.area().lineas_por_pagina) pedir_pagina_nueva();
+  return true;
 }
 
-void Listado::escribir_cabecera_si_toca() {
-  if (!std::exchange(toca_cabecera_, false)) return;
+bool Listado::escribir_cabecera_si_toca() {
+  if (!std::exchange(toca_cabecera_, false)) return true;
   ++pagina_;
-  escribir_membrete();
-  for (const auto& [control, linea] : titulos_()) reporte_.escribir_linea_reporte(control, linea);
+  if (!escribir_membrete()) return false;
+  for (const auto& [control, linea] : titulos_()) {
+    if (!reporte_.escribir_linea_reporte(control, linea)) return false;
+  }
   contador_lineas_ = alto_cabecera_;
+  return true;
 }
 
-void Listado::escribir_membrete() {
+bool Listado::escribir_membrete() {
   const AreaComun& area = marco_.area();
   Linea primera;
   primera.en(0, institucion_.primera)
@@ -56,9 +61,9 @@ void Listado::escribir_membrete() {
   tercera.en(membrete_.col_rotulos, membrete_.rotulo_hora)
       .en(membrete_.col_hora, editar_hora(hora_, membrete_.formato_hora));
 
-  reporte_.escribir_linea_reporte(Control::kPaginaNueva, primera);
-  reporte_.escribir_linea_reporte(Control::kSimple, segunda);
-  reporte_.escribir_linea_reporte(membrete_.control_hora, tercera);
+  return reporte_.escribir_linea_reporte(Control::kPaginaNueva, primera) &&
+         reporte_.escribir_linea_reporte(Control::kSimple, segunda) &&
+         reporte_.escribir_linea_reporte(membrete_.control_hora, tercera);
 }
 
 }  // namespace zun

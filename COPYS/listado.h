@@ -46,14 +46,18 @@ class Listado {
 
   /// Opens the job with a heading due. Pages are numbered on from `pagina_anterior`.
   void abrir(const DatosReporte& datos, int pagina_anterior = 0);
+  /// A listing closed before it is completed was cut short (see `Reporte`).
+  void completar() { reporte_.completar(); }
   void cerrar() { reporte_.cerrar_reporte(); }
 
   /// Writes a line, after the heading if one is due, and counts it as `alto` lines. The heading
-  /// falls due once the count has passed the page length.
-  void escribir(Control control, const Linea& linea, int alto = 1);
+  /// falls due once the count has passed the page length. False if the job failed, which has been
+  /// shown: the listing ends there.
+  [[nodiscard]] bool escribir(Control control, const Linea& linea, int alto = 1);
 
   void pedir_pagina_nueva() { toca_cabecera_ = true; }
-  void escribir_cabecera_si_toca();
+  /// False, as `escribir`, if a line of the heading failed.
+  [[nodiscard]] bool escribir_cabecera_si_toca();
 
   /// Heads the following pages with these lines in the place of the institution's.
   void cambiar_institucion(const CabeceraInstitucion& cabecera) { institucion_ = cabecera; }
@@ -64,7 +68,7 @@ class Listado {
   Reporte& reporte() { return reporte_; }
 
  private:
-  void escribir_membrete();
+  bool escribir_membrete();
 
   Marco& marco_;
   Reporte reporte_;

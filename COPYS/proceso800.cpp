@@ -39,20 +39,31 @@ std::optional<std::string> nombre_archivo_spool(std::string_view spola01,
 
 void Reporte::abrir_reporte(const DatosReporte& datos) {
   linea_ = {};
+  fallido_ = completo_ = false;
   abrir_copia();
-  if (!localizar(spola02_) || !localizar(spola01_)) return;
-  crear_spola01_si_falta();
-  if (!localizar(spola03_)) return;
-  crear_spola03_si_falta();
-  if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) return;
-  con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
-  if (!con_cabecera_) return;
-  correcto_o_mostrado(spola02_, Operacion::kCrear, crear(spola02_, {llave_repetible({{1, 12}})}));
-  if (abrir(spola02_, Modo::kAcelerado)) elegir_pagina(datos.ancho_reporte);
+  if (abrir_trabajo(datos)) elegir_pagina(datos.ancho_reporte);
 }
 
-void Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
+/// Each step ends the opening at its first failure.
+bool Reporte::abrir_trabajo(const DatosReporte& datos) {
+  if (!localizar(spola02_) || !localizar(spola01_) || !crear_spola01_si_falta() ||
+      !localizar(spola03_) || !crear_spola03_si_falta()) {
+    return false;
+  }
+  if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) {
+    return false;
+  }
+  con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
+  return con_cabecera_ &&
+         correcto_o_mostrado(spola02_, Operacion::kCrear,
+                             crear(spola02_, {llave_repetible({{1, 12}})})) &&
+         abrir(spola02_, Modo::kAcelerado);
+}
+
+bool Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
   constexpr Digitos<2> kUltimaLinea = 99;
+  marco_.area().area_control_impresion = {};
+  if (fallido_) return false;
   textos_.escribir(linea.texto());
   linea_.control = numero_de(control);
   linea_.texto = linea.texto();
@@ -64,13 +75,16 @@ void Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
     // Further lines share the last number, and so keep the order in which they were written.
     linea_.linea.incrementar();
   }
-  if (contador_paginas_trabajo_ > 0 && operar(spola02_, Operacion::kInsertar)) {
-    ++contador_lineas_trabajo_;
-  }
-  marco_.area().area_control_impresion = {};
+  if (contador_paginas_trabajo_ == 0) return true;
+  if (!operar(spola02_, Operacion::kInsertar)) return false;
+  ++contador_lineas_trabajo_;
+  return true;
 }
 
 void Reporte::cerrar_reporte() {
+  // Only a copy that was opened takes the line.
+  if (fallido_ || !completo_) textos_.escribir(kListadoInterrumpido);
+  fallido_ = completo_ = false;
   actualizar_cabecera_spool();
   for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
     correcto_o_mostrado(*spool, Operacion::kCerrar, spool->archivo.cerrar());
@@ -118,14 +132,12 @@ bool Reporte::localizar(ArchivoSpool& spool) {
          correcto_o_mostrado(spool, Operacion::kAbrir, Estado::kLongitudErronea);
 }
 
-void Reporte::crear_spola01_si_falta() {
+bool Reporte::crear_spola01_si_falta() {
   Estado estado = Estado::kCorrecto;
   const Estado resultado = crear_si_falta(marco_.area().btrv(), spola01_.lugar.ruta,
                                           [&] { return estado = crear_spola01(); });
   // The creation shows its own failure, which leaves that of its transaction.
-  if (correcto(estado)) {
-    correcto_o_mostrado(spola01_, Operacion::kCrear, resultado);
-  }
+  return correcto(estado) && correcto_o_mostrado(spola01_, Operacion::kCrear, resultado);
 }
 
 /// Makes SPOLA01 with the control record of each environment.
@@ -147,10 +159,11 @@ Estado Reporte::crear_spola01() {
   return estado;
 }
 
-void Reporte::crear_spola03_si_falta() {
+bool Reporte::crear_spola03_si_falta() {
   const auto crear_spola03 = [this] { return crear(spola03_, {llave_repetible({{1, 11}})}); };
-  correcto_o_mostrado(spola03_, Operacion::kCrear,
-                      crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
+  return correcto_o_mostrado(
+      spola03_, Operacion::kCrear,
+      crear_si_falta(marco_.area().btrv(), spola03_.lugar.ruta, crear_spola03));
 }
 
 Estado Reporte::crear(const ArchivoSpool& spool, std::vector<Llave> llaves) {
@@ -233,7 +246,9 @@ bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
 }
 
 bool Reporte::correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
-  return zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
+  const bool hecho = zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
+  if (!hecho) fallido_ = true;
+  return hecho;
 }
 
 }  // namespace zun

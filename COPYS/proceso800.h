@@ -34,17 +34,26 @@ struct DatosReporte {
   int ancho_reporte;
 };
 
-/// One program's report jobs, one at a time. A failure is shown to the operator and the program
-/// goes on: each line still reaches the text copy.
+/// The last line of the text copy of a listing that was cut short.
+inline constexpr std::string_view kListadoInterrumpido = "******* LISTADO INTERRUMPIDO *******";
+
+/// One program's report jobs, one at a time. The first failure of a job is shown to the operator,
+/// and ends it: the job takes no further line, and the program is to end its listing there.
 class Reporte {
  public:
   explicit Reporte(Marco& marco) : marco_(marco) {}
 
-  /// Opens a job under the option's title, and sets the page length in the common area.
+  /// Opens a job under the option's title, and sets the page length in the common area. A job that
+  /// could not be opened refuses its first line, without a word if its failure has been shown.
   void abrir_reporte(const DatosReporte& datos);
 
-  /// Lines before the first new page go to the text copy only.
-  void escribir_linea_reporte(Control control, const Linea& linea);
+  /// Lines before the first new page go to the text copy only. False once the job has failed, which
+  /// has been shown; the line that failed is in the text copy, and no later one.
+  [[nodiscard]] bool escribir_linea_reporte(Control control, const Linea& linea);
+
+  /// Says that the program has written the whole listing. A job closed without it, or one that
+  /// failed, was cut short, and its text copy ends by saying so.
+  void completar() { completo_ = true; }
 
   /// Stores the job's counts in its header and closes whatever is open, which may be nothing.
   void cerrar_reporte();
@@ -69,11 +78,12 @@ class Reporte {
     ArchivoDirecto archivo;
   };
 
+  bool abrir_trabajo(const DatosReporte& datos);
   void abrir_copia();
   bool localizar(ArchivoSpool& spool);
-  void crear_spola01_si_falta();
+  bool crear_spola01_si_falta();
   Estado crear_spola01();
-  void crear_spola03_si_falta();
+  bool crear_spola03_si_falta();
   Estado crear(const ArchivoSpool& spool, std::vector<Llave> llaves);
   bool registrar_trabajo(const DatosReporte& datos);
   std::optional<Digitos<8>> sacar_numero(bool tras_duplicado);
@@ -83,7 +93,7 @@ class Reporte {
 
   bool abrir(ArchivoSpool& spool, Modo modo);
   bool operar(ArchivoSpool& spool, Operacion operacion);
-  /// `correcto_o_mostrado` under the name of the spool's file.
+  /// `correcto_o_mostrado` under the name of the spool's file. A failure ends the job.
   bool correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado);
 
   Marco& marco_;
@@ -95,6 +105,8 @@ class Reporte {
   ArchivoSpool spola03_{"SPOLA03", area_de(copia_)};
   EscritorDeTexto textos_;
   bool con_cabecera_ = false;  ///< The job's header is the current record of SPOLA01.
+  bool fallido_ = false;       ///< A failure of the job's has been shown.
+  bool completo_ = false;      ///< The program has written the whole listing.
   std::int64_t contador_paginas_trabajo_ = 0;
   std::int64_t contador_lineas_trabajo_ = 0;
 };

@@ -232,14 +232,16 @@ class Ozunr28 {
     const AlSalir terminar{[this] { reporte_.cerrar_reporte(); }};
     titulo = guardado;
 
-    reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front());
+    // The job ends at its first failure, which has been shown.
+    if (!reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front())) return;
     for (std::size_t i = 1; i < formulario.size(); ++i) {
       const Control control = i == kPrimeraMenuda ? Control::kCambioDeLetra : Control::kSimple;
-      reporte_.escribir_linea_reporte(control, formulario[i]);
+      if (!reporte_.escribir_linea_reporte(control, formulario[i])) return;
     }
-    listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
-      reporte_.escribir_linea_reporte(Control::kSimple, linea);
+    const bool completo = listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
+      return reporte_.escribir_linea_reporte(Control::kSimple, linea);
     });
+    if (completo) reporte_.completar();
   }
 
   /// Every line is sent, whatever the print service answers.
@@ -251,6 +253,7 @@ class Ozunr28 {
     }
     const bool completo = listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
       trabajo_.enviar(kLetraMenuda, kSinImpresora, linea);
+      return true;
     });
     trabajo_.terminar();
     // The print service gets a second end after a scan that ran its course.
@@ -258,9 +261,9 @@ class Ozunr28 {
   }
 
   /// Hands over the entries in the account's currency, under a heading if there are any. Tells
-  /// whether the scan was complete.
+  /// whether the scan was complete; it ends where `escribir` answers false.
   bool listar_asientos(const Comprobante& comprobante, LlaveDetalle desde,
-                       const std::function<void(const Linea&)>& escribir) {
+                       const std::function<bool(const Linea&)>& escribir) {
     desde.tipo_detalle = kDetalleDeAsiento;
     desde.secuencia_detalle = 0;
     const Texto<3>& moneda = comprobante.cuenta.cod_moneda_cuenta;
@@ -274,8 +277,8 @@ class Ozunr28 {
       const auto asiento = std::bit_cast<CuerpoAsiento>(recorrido.detalle().cuerpo_detalle);
       if (asiento.referencia.moneda != moneda) continue;
       const Linea linea = linea_de(asiento);
-      if (std::exchange(toca_rotulo, false)) escribir(Linea{}.en(8, rotulo));
-      escribir(linea);
+      if (std::exchange(toca_rotulo, false) && !escribir(Linea{}.en(8, rotulo))) return false;
+      if (!escribir(linea)) return false;
     }
     return recorrido.completo();
   }

@@ -48,33 +48,34 @@ class Oprer15 {
       return;
     }
     listado_.abrir(kReporte);
-    listar_cargos();
+    if (listar_cargos()) listado_.completar();
   }
 
  private:
-  /// A listing that is cut short, which is shown, lacks the total of its last block.
-  void listar_cargos() {
+  /// False if the listing was cut short, which is shown and lacks the total of its last block.
+  bool listar_cargos() {
     bloque_ = {};
     cargo_.llave = relleno_de<LlaveCargoAnual>('0');
     Estado estado = trabajo_.operar(Operacion::kLeerMayorOIgual);
-    if (fin_de_datos(estado)) return;
+    if (fin_de_datos(estado)) return true;
     if (!correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerMayorOIgual,
                              estado)) {
-      return;
+      return false;
     }
     do {
-      if (!entrar_en_bloque(cargo_.llave)) return;
-      escribir_detalle();
+      if (!entrar_en_bloque(cargo_.llave) || !escribir_detalle()) return false;
       estado = trabajo_.operar(Operacion::kLeerSiguiente);
     } while (correcto(estado));
     if (estado == Estado::kFinDeArchivo) return corte_grupo();
-    correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerSiguiente, estado);
+    return correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kLeerSiguiente,
+                               estado);
   }
 
-  /// Starts a new block if the member is not of the current one. False if a table cannot be read.
+  /// Starts a new block if the member is not of the current one. False if the last block's total
+  /// cannot be written or a table cannot be read.
   bool entrar_en_bloque(const LlaveCargoAnual& llave) {
     if (llave.grupo == bloque_.grupo && llave.moneda == bloque_.moneda) return true;
-    corte_grupo();
+    if (!corte_grupo()) return false;
     const auto moneda = leer_moneda(monedas_, marco_.area(), llave.agencia, llave.moneda);
     if (!moneda) return false;
     const auto grupo = descripciones_.buscar({llave.agencia, llave.grupo, llave.grupo});
@@ -84,19 +85,19 @@ class Oprer15 {
     return true;
   }
 
-  void escribir_detalle() {
+  bool escribir_detalle() {
     bloque_.total += cargo_.importe.valor();
     Linea linea;
     linea.en(0, cargo_.llave.socio)
         .en(11, cargo_.nombre)
         .en(49, editar_fecha(cargo_.fecha_ingreso))
         .en(60, editar(kFormatoImporte, cargo_.importe));
-    listado_.escribir(Control::kSimple, linea);
+    return listado_.escribir(Control::kSimple, linea);
   }
 
-  void corte_grupo() {
-    if (bloque_.total.es_cero()) return;
-    listado_.escribir(
+  bool corte_grupo() {
+    if (bloque_.total.es_cero()) return true;
+    return listado_.escribir(
         Control::kDoble,
         Linea{}.en(25, "TOTAL  GENERAL").en(60, editar(kFormatoImporte, bloque_.total)));
   }

@@ -51,7 +51,11 @@ class AbonoPlanilla {
       if (a_solas) abonos_.cerrar_y_quitar();
     }};
     TransaccionPlanilla transaccion{marco_, listado_.reporte()};
-    if (!a_solas || !actualizar_cuentas_abonos(transaccion)) area.marcar_cancelacion();
+    if (a_solas && actualizar_cuentas_abonos(transaccion)) {
+      listado_.completar();
+    } else {
+      area.marcar_cancelacion();
+    }
     transaccion.terminar_transaccion();
   }
 
@@ -90,7 +94,7 @@ class AbonoPlanilla {
       if (estado == Estado::kLongitudErronea) {
         // Records that lost the line end between them, or one with more after it. Nothing of it is
         // credited, and it is listed with whatever code it has, none included.
-        listado_.ilegible(linea.codigo);
+        if (!listado_.ilegible(linea.codigo)) return false;
       } else if (!correcto_o_mostrado(marco_.area(), "PLANILLA", Operacion::kLeerSiguiente,
                                       estado) ||
                  (!linea.codigo.en_blanco() && !cargar_abono(linea))) {
@@ -102,16 +106,10 @@ class AbonoPlanilla {
   /// Stages a line, or lists why it cannot be credited. False if the run cannot go on.
   bool cargar_abono(const RegAbonoPlanilla& linea) {
     const Importe importe = leer_importe(linea.importe, sizeof(Abono::centimos));
-    if (!importe.es_valido()) {
-      listado_.ilegible(linea.codigo);
-      return true;
-    }
+    if (!importe.es_valido()) return listado_.ilegible(linea.codigo);
     RegCliente socio;
     const Estado estado = planilla_.buscar_socio(linea.codigo, socio);
-    if (no_hallado(estado)) {
-      listado_.no_registrado(linea.codigo, importe);
-      return true;
-    }
+    if (no_hallado(estado)) return listado_.no_registrado(linea.codigo, importe);
     return correcto(estado) && abonos_.agregar({.llave = {linea.codigo},
                                                 .socio = socio.llave.socio,
                                                 .nombre = socio.nombre_socio,
@@ -128,23 +126,20 @@ class AbonoPlanilla {
       if (!transaccion.abonar_entero(abono.llave.codigo, [&] { return abonar(abono); }))
         return false;
     }
-    if (estado != Estado::kFinDeArchivo) return false;
-    listado_.total();
-    return true;
+    return estado == Estado::kFinDeArchivo && listado_.total();
   }
 
   bool abonar(const Abono& abono) {
     const Importe importe = Importe::de_centimos(abono.centimos.valor());
-    if (abono.socio.es_cero()) {
-      listado_.no_registrado(abono.llave.codigo, importe);
-      return true;
-    }
+    if (abono.socio.es_cero()) return listado_.no_registrado(abono.llave.codigo, importe);
     RegCuentaZundaliver cuenta{{kAgenciaDeAbono, abono.socio, kMonedaNacional}};
     const auto escritura = escritura_tras(cuentas_.leer(cuenta));
     if (!escritura) return false;
     // Listed first, so that the last line shows whose credit stopped a run.
-    listado_.abono(abono.llave.codigo, abono.socio, abono.nombre, cuenta.saldo_cuenta.valor(),
-                   importe);
+    if (!listado_.abono(abono.llave.codigo, abono.socio, abono.nombre, cuenta.saldo_cuenta.valor(),
+                        importe)) {
+      return false;
+    }
     cuenta.fecha_ultimo_movimiento = abono.fecha;
     return cuenta.saldo_cuenta.sumar(importe) && grabar_cuenta(*escritura, cuenta) &&
            grabar_movimiento(cuenta, importe);

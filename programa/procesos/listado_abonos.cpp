@@ -58,37 +58,37 @@ void ListadoAbonos::abrir() {
   listado_.abrir({perfil_.programa, 10, kAncho});
 }
 
-void ListadoAbonos::abono(const CodigoPlanilla& codigo, const Digitos<8>& socio,
+bool ListadoAbonos::abono(const CodigoPlanilla& codigo, const Digitos<8>& socio,
                           const Texto<35>& nombre, Importe saldo_anterior, Importe importe) {
   total_saldo_anterior_ += saldo_anterior;
   total_abonos_ += importe;
   Linea linea = con_importes(saldo_anterior, importe);
-  listado_.escribir(Control::kSimple,
-                    linea.en(0, codigo).en(11, socio).en(20, nombre.primeros(31)));
+  return listado_.escribir(Control::kSimple,
+                           linea.en(0, codigo).en(11, socio).en(20, nombre.primeros(31)));
 }
 
-void ListadoAbonos::no_registrado(const CodigoPlanilla& codigo, Importe importe) {
-  rechazo(codigo, perfil_.no_registrado, importe);
+bool ListadoAbonos::no_registrado(const CodigoPlanilla& codigo, Importe importe) {
+  return rechazo(codigo, perfil_.no_registrado, importe);
 }
 
-void ListadoAbonos::ilegible(const CodigoPlanilla& codigo) {
-  rechazo(codigo, "******* IMPORTE NO VALIDO   ***", {});
+bool ListadoAbonos::ilegible(const CodigoPlanilla& codigo) {
+  return rechazo(codigo, "******* IMPORTE NO VALIDO   ***", {});
 }
 
 /// The total stays on the page of the last credit, however full.
-void ListadoAbonos::total() {
-  reporte().escribir_linea_reporte(
+bool ListadoAbonos::total() {
+  return reporte().escribir_linea_reporte(
       Control::kSimple, con_importes(total_saldo_anterior_, total_abonos_).en(18, "TOTAL"));
 }
 
 /// These lines do not count toward the length of the page.
-void ListadoAbonos::rechazo(CodigoPlanilla codigo, std::string_view motivo, Importe importe) {
+bool ListadoAbonos::rechazo(CodigoPlanilla codigo, std::string_view motivo, Importe importe) {
   // The code comes straight from the file, and must not command the printer.
   std::ranges::replace_if(area_de(codigo), es_de_control, ' ');
-  listado_.escribir_cabecera_si_toca();
-  reporte().escribir_linea_reporte(
-      Control::kSimple,
-      Linea{}.en(0, codigo).en(20, motivo).en(73, editar(kFormatoAbono, importe)));
+  return listado_.escribir_cabecera_si_toca() &&
+         reporte().escribir_linea_reporte(
+             Control::kSimple,
+             Linea{}.en(0, codigo).en(20, motivo).en(73, editar(kFormatoAbono, importe)));
 }
 
 }  // namespace zun

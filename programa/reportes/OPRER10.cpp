@@ -42,7 +42,7 @@ class Oprer10 {
     }};
     ReporteDeSaldos reporte{kPerfil, tablas_, trabajo_};
     const Orden orden = ind_orden_prevision == "X" ? Orden::kPorCodigo : Orden::kPorNombre;
-    if (seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion})) reporte.listar(orden);
+    reporte.listar(orden, seleccionar_cuentas(reporte, {filtro_saldo, anio_seleccion}));
   }
 
  private:

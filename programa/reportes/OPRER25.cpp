@@ -1,6 +1,5 @@
 // "SITUACION PREVISION SOCIAL": which of the last four years each active member has paid in full.
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include "COPYS/listado.h"
@@ -37,21 +36,22 @@ class Oprer25 {
     }};
     // While the program stays loaded, page numbers run on from one report to the next.
     listado_.abrir(kReporte, listado_.pagina());
-    listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre});
+    if (listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre})) {
+      listado_.completar();
+    }
   }
 
  private:
-  /// From the session's agency to the end of the member master.
-  void listar_socios(Acceso orden) {
+  /// From the session's agency to the end of the member master. False if the listing was cut short.
+  bool listar_socios(Acceso orden) {
     const Texto<4>& agencia = marco_.area().cod_agencia;
     const RegCliente primero{.llave = {agencia, "00000000"}, .agencia_del_nombre = agencia};
     const auto imprimir = [this](const RegCliente& socio) {
       if (!socio.activo()) return true;
       const auto linea = situacion_de(socio);
-      if (linea) listado_.escribir(Control::kSimple, *linea);
-      return linea.has_value();
+      return linea && listado_.escribir(Control::kSimple, *linea);
     };
-    std::ignore = recorrer(socios_, primero, imprimir, orden);
+    return recorrer(socios_, primero, imprimir, orden);
   }
 
   /// None, shown, if an account could not be read.

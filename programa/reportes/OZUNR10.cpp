@@ -27,7 +27,7 @@ class Ozunr10 {
     }};
     ReporteDeSaldos reporte{kPerfil, tablas_, trabajo_};
     const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
-    if (seleccionar_cuentas(reporte)) reporte.listar(orden);
+    reporte.listar(orden, seleccionar_cuentas(reporte));
   }
 
  private:

@@ -60,9 +60,7 @@ class ListadoDeMovimientos : NoCopiable {
       listado_.cerrar();
     }};
     listado_.abrir(kReporte);
-    if (!recorrer_grupos()) return;
-    total_tipo();
-    total_moneda();
+    if (recorrer_grupos() && total_tipo() && total_moneda()) listado_.completar();
   }
 
  protected:
@@ -77,21 +75,23 @@ class ListadoDeMovimientos : NoCopiable {
         listado_(archivos.marco, membrete, kAltoCabecera, [this] { return titulos(); }) {}
   ~ListadoDeMovimientos() = default;
 
-  /// A line that fills its page is followed by the next heading at once.
-  void escribir(const Linea& linea) {
-    listado_.escribir(espaciado_, linea, numero_de(espaciado_));
-    listado_.escribir_cabecera_si_toca();
+  /// A line that fills its page is followed by the next heading at once. False if the job failed,
+  /// which has been shown, and so do the steps that print: the listing ends there.
+  [[nodiscard]] bool escribir(const Linea& linea) {
+    return listado_.escribir(espaciado_, linea, numero_de(espaciado_)) &&
+           listado_.escribir_cabecera_si_toca();
   }
   void espaciar(Control espaciado) { espaciado_ = espaciado; }
   void pedir_pagina_nueva() { listado_.pedir_pagina_nueva(); }
 
   /// Ends the type being printed. Like a currency, it has no line if it adds up to zero.
-  void total_tipo() {
-    total_socio();
+  [[nodiscard]] bool total_tipo() {
+    if (!total_socio()) return false;
     const Total total = std::exchange(total_tipo_, {});
-    if (total.importe.es_cero()) return;
-    escribir(linea_total_tipo(total));
+    if (total.importe.es_cero()) return true;
+    if (!escribir(linea_total_tipo(total))) return false;
     espaciar(Control::kDoble);
+    return true;
   }
 
   std::string periodo() const {
@@ -106,7 +106,7 @@ class ListadoDeMovimientos : NoCopiable {
   [[nodiscard]] virtual bool agregar(const RegTrabajoMovimientos& grupo) = 0;
   /// Makes the next group start its type afresh.
   virtual void empezar_bloque() = 0;
-  virtual void total_socio() {}
+  [[nodiscard]] virtual bool total_socio() { return true; }
   virtual Linea linea_total_tipo(const Total& total) = 0;
   virtual Linea linea_total_moneda(const Total& total) = 0;
   virtual Linea titulo() const = 0;
@@ -141,8 +141,7 @@ class ListadoDeMovimientos : NoCopiable {
   /// A currency starts at office "000", which has no name. False if the currency's name cannot be
   /// read, which has been shown.
   bool cambiar_de_moneda(const LlaveOficinaFecha& llave) {
-    total_tipo();
-    total_moneda();
+    if (!total_tipo() || !total_moneda()) return false;
     if (llave.moneda == kMonedaNacional) {
       nombre_moneda_ = parm_.area.descripcion_moneda_nacional;
     } else {
@@ -160,8 +159,7 @@ class ListadoDeMovimientos : NoCopiable {
   /// The summary totals the currency office by office; the detail, over all of them. False if the
   /// office's name cannot be read, which has been shown.
   bool cambiar_de_oficina(const LlaveOficinaFecha& llave) {
-    total_tipo();
-    if (parm_.resumen) total_moneda();
+    if (!total_tipo() || (parm_.resumen && !total_moneda())) return false;
     const auto oficina = archivos_.descripciones.buscar(
         {llave.agencia, llave.oficina, unir(llave.agencia, llave.oficina)});
     if (!oficina) return false;
@@ -171,9 +169,9 @@ class ListadoDeMovimientos : NoCopiable {
     return true;
   }
 
-  void total_moneda() {
+  bool total_moneda() {
     const Total total = std::exchange(total_moneda_, {});
-    if (!total.importe.es_cero()) escribir(linea_total_moneda(total));
+    return total.importe.es_cero() || escribir(linea_total_moneda(total));
   }
 
   std::vector<Renglon> titulos() const {
@@ -214,39 +212,36 @@ class Detalle final : public ListadoDeMovimientos {
   bool agregar(const RegTrabajoMovimientos& grupo) override {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
     if (fecha_ != llave.fecha) {
-      total_tipo();
+      if (!total_tipo()) return false;
       fecha_ = llave.fecha;
       empezar_bloque();
       pedir_pagina_nueva();
     }
     if (tipo_ != llave.tipo) {
-      total_tipo();
+      if (!total_tipo()) return false;
       tipo_ = llave.tipo;
       nombre_tipo_ = nombre_tipo_movimiento(llave.tipo);
       espaciar(Control::kDoble);
     }
-    if (parm().total_por_socio) {
-      sumar_al_socio(grupo);
-      return true;
-    }
+    if (parm().total_por_socio) return sumar_al_socio(grupo);
     if (!leer_socio({llave.agencia, llave.socio})) return false;
-    escribir_detalle(linea_de({llave.socio, socio_->nombre_socio, importe_de(grupo)})
-                         .en(73, editar_codigo("ZZZZZZ", grupo.num_documento))
-                         .en(95, editar_fecha(grupo.fecha_movimiento, "ZZ/ZZ/ZZZZ")));
-    return true;
+    return escribir_detalle(linea_de({llave.socio, socio_->nombre_socio, importe_de(grupo)})
+                                .en(73, editar_codigo("ZZZZZZ", grupo.num_documento))
+                                .en(95, editar_fecha(grupo.fecha_movimiento, "ZZ/ZZ/ZZZZ")));
   }
 
   void empezar_bloque() override { tipo_.reset(); }
 
-  void sumar_al_socio(const RegTrabajoMovimientos& grupo) {
+  bool sumar_al_socio(const RegTrabajoMovimientos& grupo) {
     const Digitos<8>& socio = grupo.llave_moneda_fecha.socio;
-    if (total_socio_.socio != socio) total_socio();
+    if (total_socio_.socio != socio && !total_socio()) return false;
     total_socio_ = {socio, grupo.nombre_socio, total_socio_.importe + importe_de(grupo)};
+    return true;
   }
 
-  void total_socio() override {
+  bool total_socio() override {
     const TotalSocio total = std::exchange(total_socio_, {});
-    if (!total.importe.es_cero()) escribir_detalle(linea_de(total));
+    return total.importe.es_cero() || escribir_detalle(linea_de(total));
   }
 
   /// False if the member cannot be read, which has been shown.
@@ -265,9 +260,10 @@ class Detalle final : public ListadoDeMovimientos {
   }
 
   /// Only the first line of a type names it.
-  void escribir_detalle(Linea linea) {
-    escribir(linea.en(0, std::exchange(nombre_tipo_, {})));
+  bool escribir_detalle(Linea linea) {
+    if (!escribir(linea.en(0, std::exchange(nombre_tipo_, {})))) return false;
     espaciar(Control::kSimple);
+    return true;
   }
 
   Linea linea_total_tipo(const Total& total) override {
@@ -309,7 +305,7 @@ class Resumen final : public ListadoDeMovimientos {
     const LlaveOficinaFecha& llave = grupo.llave_oficina_fecha;
     const bool otra_fecha = fecha_ != llave.fecha;
     if (!otra_fecha && tipo_ == llave.tipo) return true;
-    total_tipo();
+    if (!total_tipo()) return false;
     if (otra_fecha) columna_fecha_ = editar_fecha(llave.fecha);
     fecha_ = llave.fecha;
     tipo_ = llave.tipo;

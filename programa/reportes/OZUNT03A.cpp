@@ -85,7 +85,9 @@ class Ozunt03a {
     }};
     listado_.abrir(kReporte);
     const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
-    if (seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte))) imprimir_cuentas(orden);
+    if (seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte)) && imprimir_cuentas(orden)) {
+      listado_.completar();
+    }
   }
 
  private:
@@ -102,23 +104,22 @@ class Ozunt03a {
         });
   }
 
-  /// A listing that is cut short lacks the footer of its last group.
-  void imprimir_cuentas(Orden orden) {
+  /// False if the listing was cut short, which lacks the footer of its last group.
+  bool imprimir_cuentas(Orden orden) {
     grupo_ = {};
     const auto imprimir = [this](const RegTrabajoInactivas& cuenta) {
       if (cuenta.grupo != grupo_.llave && !cambiar_de_grupo(cuenta.grupo)) return false;
       if (cuenta.estado_socio != kRetirado) ++grupo_.clientes;
       grupo_.saldo += cuenta.saldo.valor();
-      listado_.escribir(Control::kSimple, detalle(cuenta));
-      return true;
+      return listado_.escribir(Control::kSimple, detalle(cuenta));
     };
-    if (trabajo_.releer(orden, imprimir)) totales_grupo();
+    return trabajo_.releer(orden, imprimir) && totales_grupo();
   }
 
-  /// False if the agency master does not have the group's agency, or if it or the currency table
-  /// cannot be read.
+  /// False if the footer of the last group cannot be written, if the agency master does not have
+  /// the group's agency, or if it or the currency table cannot be read.
   bool cambiar_de_grupo(const GrupoInactivas& grupo) {
-    totales_grupo();
+    if (!totales_grupo()) return false;
     RegAgencia agencia{grupo.agencia};
     const Estado estado = agencias_.leer(agencia);
     if (!correcto(estado) && estado != Estado::kNoAbierto) {
@@ -140,14 +141,15 @@ class Ozunt03a {
     return moneda->nombre_moneda;
   }
 
-  void totales_grupo() {
-    if (grupo_.clientes == 0 && grupo_.saldo.es_cero()) return;
-    listado_.escribir(Control::kDoble, Linea{}
-                                           .en(10, grupo_.de_inactivas() ? "CLIENTES INACTIVOS :"
-                                                                         : "CLIENTES ACTIVOS :")
-                                           .en(36, editar("ZZZ,ZZZ", grupo_.clientes))
-                                           .en(58, "TOTAL")
-                                           .en(64, editar("-----,---,--9.99", grupo_.saldo)));
+  bool totales_grupo() {
+    if (grupo_.clientes == 0 && grupo_.saldo.es_cero()) return true;
+    return listado_.escribir(
+        Control::kDoble,
+        Linea{}
+            .en(10, grupo_.de_inactivas() ? "CLIENTES INACTIVOS :" : "CLIENTES ACTIVOS :")
+            .en(36, editar("ZZZ,ZZZ", grupo_.clientes))
+            .en(58, "TOTAL")
+            .en(64, editar("-----,---,--9.99", grupo_.saldo)));
   }
 
   std::vector<Renglon> titulos() const {

@@ -116,26 +116,24 @@ bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
 // The listing.
 
 template <class Bloque>
-void ReporteDeSaldos<Bloque>::listar(Orden orden) {
+void ReporteDeSaldos<Bloque>::listar(Orden orden, bool seleccion_entera) {
   const AlSalir terminar{[this] { listado_.cerrar(); }};
   listado_.abrir({perfil_.programa, kTipoLetra, kAncho});
   listado_.cambiar_hora(hora_de_inicio_);
-  if (trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); })) {
-    totales_grupo();
+  if (seleccion_entera &&
+      trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); }) &&
+      totales_grupo()) {
+    listado_.completar();
   }
 }
 
 template <class Bloque>
 bool ReporteDeSaldos<Bloque>::imprimir(const Registro& cuenta) {
-  if (bloque_ != cuenta.bloque) {
-    totales_grupo();
-    if (!empezar_bloque(cuenta)) return false;
-  }
+  if (bloque_ != cuenta.bloque && (!totales_grupo() || !empezar_bloque(cuenta))) return false;
   if (!pasar_a_ubicacion(cuenta)) return false;
   ++(cuenta.estado_socio == kRetirado ? totales_.retirados : totales_.vigentes);
   totales_.saldo += cuenta.saldo.valor();
-  listado_.escribir(Control::kSimple, detalle(cuenta, *ubicacion_));
-  return true;
+  return listado_.escribir(Control::kSimple, detalle(cuenta, *ubicacion_));
 }
 
 template <class Bloque>
@@ -153,16 +151,17 @@ bool ReporteDeSaldos<Bloque>::empezar_bloque(const Registro& cuenta) {
 
 /// A block with no current member and nothing to add up has no totals line.
 template <class Bloque>
-void ReporteDeSaldos<Bloque>::totales_grupo() {
+bool ReporteDeSaldos<Bloque>::totales_grupo() {
   const Totales totales = std::exchange(totales_, {});
-  if (totales.vigentes == 0 && totales.saldo.es_cero()) return;
-  listado_.escribir(Control::kDoble, Linea{}
-                                         .en(0, "SOCIOS VIGENTES :")
-                                         .en(22, editar("ZZZ,ZZZ", totales.vigentes))
-                                         .en(32, "RETIRADOS :")
-                                         .en(44, editar("ZZZ,ZZZ", totales.retirados))
-                                         .en(150, "TOTAL")
-                                         .en(kColSaldo, editar("-----,---,--9.99", totales.saldo)));
+  if (totales.vigentes == 0 && totales.saldo.es_cero()) return true;
+  return listado_.escribir(Control::kDoble,
+                           Linea{}
+                               .en(0, "SOCIOS VIGENTES :")
+                               .en(22, editar("ZZZ,ZZZ", totales.vigentes))
+                               .en(32, "RETIRADOS :")
+                               .en(44, editar("ZZZ,ZZZ", totales.retirados))
+                               .en(150, "TOTAL")
+                               .en(kColSaldo, editar("-----,---,--9.99", totales.saldo)));
 }
 
 template <class Bloque>

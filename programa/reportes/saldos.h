@@ -64,8 +64,9 @@ class ReporteDeSaldos : NoCopiable {
   [[nodiscard]] bool agregar(Bloque bloque, const Texto<8>& socio, const SaldoAFecha& cifras);
 
   /// Opens the job, prints the accounts taken in and closes it. A listing that is cut short lacks
-  /// the totals of its last block.
-  void listar(Orden orden);
+  /// the totals of its last block; one whose accounts were not all taken in is cut short before
+  /// its first line. Either keeps a text copy that says so.
+  void listar(Orden orden, bool seleccion_entera);
 
  private:
   struct Totales {
@@ -80,7 +81,7 @@ class ReporteDeSaldos : NoCopiable {
 
   bool imprimir(const Registro& cuenta);
   bool empezar_bloque(const Registro& cuenta);
-  void totales_grupo();
+  bool totales_grupo();
   Linea detalle(const Registro& cuenta, const RegUbicacion& ubicacion) const;
   std::vector<Renglon> titulos() const;
 

@@ -19,13 +19,14 @@ using testing::SizeIs;
 
 class MarcoDeReporte : public Instalacion {
  protected:
-  void escribir(Control control, std::string_view texto) {
-    reporte_.escribir_linea_reporte(control, Linea{}.en(0, texto));
+  bool escribir(Control control, std::string_view texto) {
+    return reporte_.escribir_linea_reporte(control, Linea{}.en(0, texto));
   }
   /// A whole job of one line.
   void emitir(std::string_view texto = "UNICA", int ancho = 132) {
     reporte_.abrir_reporte({"OZUNR28", 15, ancho});
     escribir(Control::kPaginaNueva, texto);
+    reporte_.completar();
     reporte_.cerrar_reporte();
   }
 
@@ -80,6 +81,7 @@ TEST_F(MarcoDeReporte, StoresAJobWithItsLinesAndItsTextCopy) {
   escribir(Control::kSinAvance, "ENCIMA");
   escribir(Control::kSimple, "");
   escribir(Control::kPaginaNueva, "OTRA");
+  reporte_.completar();
   reporte_.cerrar_reporte();
   reporte_.cerrar_reporte();
 
@@ -236,33 +238,52 @@ TEST_F(MarcoDeReporte, DoesNotReplaceTheSpoolThatAnotherStationHasJustMade) {
   });
 }
 
-TEST_F(MarcoDeReporte, ShowsEachFailureAndStillWritesTheTextCopy) {
+TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCopy) {
   Digitos<2> centesima = 25;  // The clock stands still, so each copy takes the next free name.
   struct Caso {
     const char* archivo;
     Operacion operacion;
-    std::vector<std::string> errores;
+    int tras;
+    const char* error;
+    std::string copia;  ///< Of a job of three lines.
   };
-  const std::string sin_lineas = "SPOLA02 2 3";
+  const std::string corte = unir(kListadoInterrumpido, "\r\n");
   for (const Caso& caso : std::vector<Caso>{
            // The first three find no spool, and must not leave one without its control records.
-           {"SPOLA01", Operacion::kCrear, {"SPOLA01 14 2", "SPOLA01 0 12", sin_lineas}},
-           {"SPOLA01", Operacion::kAbrir, {"SPOLA01 0 2", "SPOLA01 0 2", sin_lineas}},
-           {"SPOLA01", Operacion::kInsertar, {"SPOLA01 2 2", "SPOLA01 0 12", sin_lineas}},
-           {"SPOLA01", Operacion::kLeerIgual, {"SPOLA01 5 2", sin_lineas}},
-           {"SPOLA01", Operacion::kActualizar, {"SPOLA01 3 2", sin_lineas}},
-           {"SPOLA01", Operacion::kDesbloquear, {"SPOLA01 27 2", sin_lineas}},
-           {"SPOLA03", Operacion::kInsertar, {"SPOLA03 2 2", sin_lineas}},
-           {".1", Operacion::kCrear, {"SPOLA02 14 2", "SPOLA02 0 12", sin_lineas}},
-           {".1", Operacion::kCerrar, {"SPOLA02 1 2"}}}) {
-    fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco);
-    emitir(caso.errores[0]);
-    EXPECT_EQ(std::exchange(errores_, {}), caso.errores);
+           {"SPOLA01", Operacion::kCrear, 0, "SPOLA01 14 2", corte},
+           {"SPOLA01", Operacion::kAbrir, 0, "SPOLA01 0 2", corte},
+           {"SPOLA01", Operacion::kInsertar, 0, "SPOLA01 2 2", corte},
+           {"SPOLA01", Operacion::kLeerIgual, 0, "SPOLA01 5 2", corte},
+           {"SPOLA01", Operacion::kActualizar, 0, "SPOLA01 3 2", corte},
+           {"SPOLA01", Operacion::kDesbloquear, 0, "SPOLA01 27 2", corte},
+           {"SPOLA03", Operacion::kInsertar, 0, "SPOLA03 2 2", corte},
+           {".1", Operacion::kCrear, 0, "SPOLA02 14 2", corte},
+           {".1", Operacion::kInsertar, 1, "SPOLA02 2 2", unir("UNO\r\nDOS\r\n", corte)},
+           // A whole listing whose lines may not all be kept.
+           {".1", Operacion::kCerrar, 0, "SPOLA02 1 2", "UNO\r\nDOS\r\nTRES\r\n"}}) {
+    SCOPED_TRACE(caso.error);
+    fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco, caso.tras);
+    reporte_.abrir_reporte({"OZUNR28", 15, 132});
+    const bool escritas = escribir(Control::kPaginaNueva, "UNO") &&
+                          escribir(Control::kSimple, "DOS") && escribir(Control::kSimple, "TRES");
+    EXPECT_EQ(escritas, caso.operacion == Operacion::kCerrar);
+    reporte_.completar();
+    reporte_.cerrar_reporte();
+    EXPECT_THAT(std::exchange(errores_, {}), ElementsAre(caso.error));
     EXPECT_EQ(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\Prueba_06_03_2026_09_05_07_)", centesima)),
-              caso.errores[0] + "\r\n");
+              caso.copia);
     centesima.incrementar();
   }
   EXPECT_EQ(todos<RegCabeceraSpool>("SPOLA01").at(0).paginas.valor(), 0);
+}
+
+TEST_F(MarcoDeReporte, SaysInTheTextCopyOfAJobThatIsNotCompletedThatItWasCutShort) {
+  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  ASSERT_TRUE(escribir(Control::kPaginaNueva, "UNO"));
+  reporte_.cerrar_reporte();
+  EXPECT_EQ(copia_de_texto(), unir("UNO\r\n", kListadoInterrumpido, "\r\n"));
+  EXPECT_THAT(listado(), ElementsAre("99|UNO"));
+  EXPECT_THAT(errores_, IsEmpty());
 }
 
 TEST_F(MarcoDeReporte, OpensNoJobWhenTheSpoolsPathGivesNoNameForItsLines) {

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "COPYS/proceso800.h"
 #include "COPYS/servicios.h"
 #include "COPYS/socios.h"
 #include "COPYS/zundaliver.h"
@@ -22,6 +23,8 @@ using testing::internal::GetCapturedStderr;
 
 constexpr std::string_view kPlanilla = R"(\ZUNDALIQX.TXT)";
 constexpr std::string_view kAbonos = R"(\ABONOS.DAT)";
+/// The end of the text copy of a run that stopped.
+const std::string kCorte = unir(kListadoInterrumpido, "\r\n");
 constexpr std::size_t kCabecera = 7;
 
 std::string registro(const Texto<10>& codigo, std::string_view importe) {
@@ -324,7 +327,10 @@ TEST_F(Planilla, AFailureWhileCreditingCreditsNobodyAndStillCleansUp) {
     comprobar_que_nadie_cobro();
     EXPECT_THAT(diario(), IsEmpty());
     EXPECT_THAT(cuerpo(), ElementsAre(HasSubstr("NO REGISTRADO")));
-    EXPECT_THAT(copia_de_texto(), EndsWith("\r\n******* ABONOS ANULADOS *******\r\n"));
+    // A failure stops the listing; a cancellation or a failed end comes after the whole of it.
+    const bool entero = i + 2 >= averias.size();
+    EXPECT_THAT(copia_de_texto(),
+                EndsWith(unir("\r\n******* ABONOS ANULADOS *******\r\n", entero ? "" : kCorte)));
   }
 }
 
@@ -483,7 +489,7 @@ TEST_F(PlanillaSinInicio, UndoesOnlyTheCreditThatFails) {
     EXPECT_THAT(cuerpo(), ElementsAre(HasSubstr("ANA")));
     EXPECT_EQ(trabajos().back().lineas.valor(), std::ssize(listado()));
     EXPECT_THAT(copia_de_texto(),
-                EndsWith("\nB                   ******* ABONO ANULADO *******\r\n"));
+                EndsWith(unir("\nB                   ******* ABONO ANULADO *******\r\n", kCorte)));
   }
 }
 
@@ -492,12 +498,16 @@ TEST_F(PlanillaSinInicio, ARunThatFailsAbortsTheCallersTransaction) {
     std::function<void()> averia;
     std::vector<std::string> errores;
     std::vector<std::int64_t> transac;
-    bool anulados;
+    std::string final;  ///< Of the text copy.
   };
+  const std::string anulados = "\r\n******* ABONOS ANULADOS *******\r\n";
   const std::vector<Caso> casos{
-      {[] { fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 1); }, {}, {21}, true},
-      {[] { fallar_abonos(Operacion::kInsertar); }, {"ABONOS 2 18"}, {21}, false},
-      {[this] { vigilar_transac(20, 18); }, {"TRANSAC 20 18"}, {20, 21}, true}};
+      {[] { fallar("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 1); },
+       {},
+       {21},
+       unir(anulados, kCorte)},
+      {[] { fallar_abonos(Operacion::kInsertar); }, {"ABONOS 2 18"}, {21}, kCorte},
+      {[this] { vigilar_transac(20, 18); }, {"TRANSAC 20 18"}, {20, 21}, anulados}};
   for (const Caso& caso : casos) {
     SCOPED_TRACE(&caso - casos.data());
     std::filesystem::remove_all(raiz_ / "C/ZOLM/TEXTOS");
@@ -513,7 +523,7 @@ TEST_F(PlanillaSinInicio, ARunThatFailsAbortsTheCallersTransaction) {
     const std::string copia = leer_texto(
         "\\ZOLM\\TEXTOS\\00000042\\Actualizaci\xF3n_Cuenta_Corriente_Zundaliveras Abonos"
         "_06_03_2026_09_05_07_25");
-    EXPECT_EQ(copia.ends_with("******* ABONOS ANULADOS *******\r\n"), caso.anulados);
+    EXPECT_THAT(copia, EndsWith(caso.final));
   }
 }
 

@@ -129,10 +129,15 @@ TEST_F(Oprer10, EndsAtWhatCannotBeRead) {
     fallar(archivo, operacion, estado);
     listar();
   };
-  listar_sin("SCONA03", Operacion::kLeerIgual, Estado::kErrorDeDisco);
-  listar_sin("OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco);
-  listar_sin("OPREA03", Operacion::kLeerSiguiente, Estado::kNoAbierto);
-  EXPECT_THAT(trabajos(), IsEmpty());
+  // Before the listing, which is then only a text copy that says that it was cut short.
+  for (const auto& [archivo, operacion, estado] :
+       {std::tuple{"SCONA03", Operacion::kLeerIgual, Estado::kErrorDeDisco},
+        std::tuple{"OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco},
+        std::tuple{"OPREA03", Operacion::kLeerSiguiente, Estado::kNoAbierto}}) {
+    listar_sin(archivo, operacion, estado);
+    EXPECT_THAT(listado(), IsEmpty()) << archivo;
+    EXPECT_EQ(copia_de_texto(), unir(kListadoInterrumpido, "\r\n")) << archivo;
+  }
 
   for (const char* tabla : {"SCONA05", "OCLIA18"}) {
     listar_sin(tabla, Operacion::kLeerIgual, Estado::kErrorDeDisco);

@@ -154,7 +154,8 @@ TEST_F(Ozunr10, AFailureLeavesNoListingThatLooksComplete) {
                                            std::pair{"OZUNA05", Operacion::kInsertar}}) {
     fallar(archivo, operacion, Estado::kErrorDeDisco, /*tras=*/1);
     listar();
-    EXPECT_THAT(trabajos(), IsEmpty()) << archivo;
+    EXPECT_THAT(listado(), IsEmpty()) << archivo;
+    EXPECT_EQ(copia_de_texto(), unir(kListadoInterrumpido, "\r\n")) << archivo;
     EXPECT_FALSE(existe_archivo(kTrabajo)) << archivo;
     reiniciar();
   }
@@ -162,6 +163,7 @@ TEST_F(Ozunr10, AFailureLeavesNoListingThatLooksComplete) {
   listar();
   EXPECT_EQ(esquema(), "/1");
   EXPECT_EQ(trabajos().back().lineas.valor(), 10);
+  EXPECT_THAT(copia_de_texto(), EndsWith(unir(" 1.00\r\n", kListadoInterrumpido, "\r\n")));
 }
 
 }  // namespace

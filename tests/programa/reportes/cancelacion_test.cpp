@@ -1,11 +1,14 @@
 // A listing that is cut short says why, once, and leaves the cancellation flag to the programs
 // that refuse an operation.
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "COPYS/prevision.h"
 #include "COPYS/zundaliver.h"
+#include "tests/apoyo/otra_estacion.h"
 #include "tests/programa/reportes/padron.h"
 
 namespace zun {
@@ -42,7 +45,11 @@ class Cancelacion : public Padron {
     }
     return area_.ind_cancelacion;
   }
+
+  static std::string corte() { return unir(kListadoInterrumpido, "\r\n"); }
 };
+
+constexpr const char* kListados[] = {"OZUNR10", "OPRER10", "OZUNT03A", "OPRER25", "OZUNR23"};
 
 TEST_F(Cancelacion, AnEmptyOrCompleteListingLeavesTheFlagAsItWas) {
   for (const bool vacio : {true, false}) {
@@ -96,6 +103,44 @@ TEST_F(Cancelacion, AListingCutShortIsShownOnceAndLeavesTheFlagAlone) {
     EXPECT_EQ(listar(caso.programa, "0"), "0");
     EXPECT_THAT(errores_, testing::ElementsAre(caso.error));
   }
+}
+
+TEST_F(Cancelacion, AListingEndsAtTheFirstLineThatItsJobCannotTakeAndSaysSoInItsCopy) {
+  cargar_cuentas();
+  for (const char* programa : kListados) {
+    SCOPED_TRACE(programa);
+    reiniciar();
+    errores_.clear();
+    fallar_btrv(R"(SPOOL\0)", Operacion::kInsertar, Estado::kBloqueado, /*tras=*/2);
+    EXPECT_EQ(listar(programa, "0"), "0");
+    EXPECT_THAT(errores_, testing::ElementsAre("SPOLA02 2 84"));
+    EXPECT_EQ(trabajos().back().lineas.valor(), 2);
+    // The line that failed is the last of the copy but for the one that says why.
+    const std::string copia = copia_de_texto();
+    EXPECT_EQ(std::ranges::count(copia, '\n'), 4);
+    EXPECT_THAT(copia, testing::EndsWith(unir("\r\n", corte())));
+  }
+}
+
+TEST_F(Cancelacion, AListingWhoseJobCannotBeOpenedWhileAnotherStationWritesShowsThatOnce) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
+  listar("OPRER25");      // The spool's files are made while nobody else writes.
+  area_.cod_usuario = 7;  // A folder of its own for the copy of a job that is not in the spool.
+  OtraEstacion otra(*this, [](const Enlace& enlace) {
+    const TransaccionDirecta transaccion{Btrv{}};
+    EXPECT_EQ(transaccion.estado(), Estado::kCorrecto);
+    enlace.avisar();
+    enlace.esperar();
+  });
+  ASSERT_TRUE(otra.esperar());
+  EXPECT_EQ(listar("OPRER25", "0"), "0");
+  otra.avisar();
+  EXPECT_TRUE(otra.terminar());
+  EXPECT_THAT(errores_, testing::ElementsAre("SPOLA01 3 84"));
+  const std::filesystem::directory_iterator copias(raiz_ / "C/ZOLM/TEXTOS/00000007");
+  ASSERT_NE(copias, std::filesystem::directory_iterator{});
+  EXPECT_EQ(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000007\)", copias->path().filename().string())),
+            corte());
 }
 
 TEST_F(Cancelacion, AnEntryThatCannotBeReadIsNotAMissingOne) {

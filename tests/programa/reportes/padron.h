@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "COPYS/proceso800.h"
 #include "COPYS/socios.h"
 #include "COPYS/tablas.h"
 #include "tests/apoyo/instalacion.h"
