@@ -124,6 +124,7 @@ Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
   Resultado resultado{" "};
   llamar(creador, area, Texto<8>{perfil_.nombre}, Texto<8>{perfil_.catalogo}, pedida.ruta,
          pedida.longitud_registro, pedida.tamano_pagina, resultado);
+  if (resultado == kCreacionOcupada) return Estado::kBloqueado;
   if (!resultado.es_cero()) return Estado::kCreacionInvalida;
   cancelar(creador);
   return Estado::kCorrecto;

@@ -7,12 +7,15 @@ namespace zun {
 Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const ParmCreacion& parm) {
   const auto diseno = std::ranges::find_if(
       perfil.disenos, [&](const auto& otro) { return parm.nombre_catalogo == otro.catalogo; });
-  if (diseno == perfil.disenos.end()) return "00";
+  if (diseno == perfil.disenos.end()) return kCreado;
 
+  bool ocupado = false;
   const auto hecho = [&](Operacion operacion, Estado estado) {
-    if (!perfil.muestra_errores) return correcto(estado);
+    if (estado == Estado::kBloqueado) ocupado = true;
+    if (!perfil.muestra_errores || estado == Estado::kBloqueado) return correcto(estado);
     return correcto_o_mostrado(area, diseno->catalogo, operacion, estado);
   };
+  const auto rechazo = [&] { return ocupado ? kCreacionOcupada : kCreacionRechazada; };
   const Estructura estructura{
       .longitud_registro = static_cast<std::size_t>(parm.longitud_registro.valor()),
       .llaves = diseno->llaves,
@@ -21,13 +24,13 @@ Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const Parm
   const auto crear = [&] {
     return hecho(Operacion::kCrear, perfil.btrv.crear(parm.ruta, estructura.codificar()));
   };
-  if (diseno->centinela.empty()) return crear() ? "00" : "09";
+  if (diseno->centinela.empty()) return crear() ? kCreado : rechazo();
 
   // A movement file is made with its sentinel or not at all, since its readers rely on finding it.
   // A transaction of its own undoes a failure, also the replacing of a file; inside the caller's,
   // the new file is removed.
   TransaccionDirecta transaccion{perfil.btrv};
-  if (!hecho(Operacion::kIniciarTransaccion, transaccion.estado())) return "09";
+  if (!hecho(Operacion::kIniciarTransaccion, transaccion.estado())) return rechazo();
   const bool creado = crear();
   std::string centinela = diseno->centinela;
   ArchivoDirecto archivo;
@@ -37,10 +40,10 @@ Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const Parm
     guardado = hecho(Operacion::kCerrar, archivo.cerrar()) && guardado;
   }
   if (creado && guardado && hecho(Operacion::kTerminarTransaccion, transaccion.confirmar())) {
-    return "00";
+    return kCreado;
   }
   if (creado && !transaccion.es_propia()) quitar_archivo(parm.ruta);
-  return "09";
+  return rechazo();
 }
 
 }  // namespace zun

@@ -36,8 +36,14 @@ struct PerfilCreador {
   bool muestra_errores;
 };
 
-/// Makes the file, in the place of any of that path. Answers "09" if the record manager refuses,
-/// and else "00": also for a name outside the table, which makes nothing.
+/// What a creator answers: the file is there now (also for a name outside its table, which makes
+/// nothing), the record manager stayed busy and the caller may try again, or it refused.
+inline constexpr std::string_view kCreado = "00";
+inline constexpr std::string_view kCreacionOcupada = "84";
+inline constexpr std::string_view kCreacionRechazada = "09";
+
+/// Makes the file, in the place of any of that path. A busy record manager is not shown: like any
+/// other lock, it is the caller's to wait out or to show.
 Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const ParmCreacion& parm);
 
 }  // namespace zun

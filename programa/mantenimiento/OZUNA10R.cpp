@@ -1,6 +1,7 @@
 // Rebuilds the operation-detail file: copies it into a new file with the current keys, named after
 // the terminal, which then takes its place.
 #include "COPYS/catalogo.h"
+#include "COPYS/creacion.h"
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
 #include "plataforma/btrv.h"
@@ -107,7 +108,9 @@ class Ozuna10r {
     llamar("OZUNR01", marco_.area(), Texto<8>{}, Texto<8>{kArchivo}, ruta, lugar_.longitud_registro,
            lugar_.tamano_pagina, resultado);
     if (!resultado.es_cero()) {
-      return correcto_o_mostrado(Operacion::kCrear, Estado::kCreacionInvalida);
+      const bool ocupado = resultado == kCreacionOcupada;
+      return correcto_o_mostrado(Operacion::kCrear,
+                                 ocupado ? Estado::kBloqueado : Estado::kCreacionInvalida);
     }
     cancelar("OZUNR01");
     return true;

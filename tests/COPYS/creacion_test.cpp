@@ -131,6 +131,17 @@ TEST_F(Creadores, KeepNoMovementFileWithoutItsSentinelAndShowOnlyWelfareFailures
   EXPECT_FALSE(existe_archivo(ruta_));
 }
 
+TEST_F(Creadores, LeaveABusyRecordManagerToTheCallerToWaitOutOrShow) {
+  fallar_btrv("NUEVO", Operacion::kCrear, Estado::kBloqueado);
+  EXPECT_EQ(crear("OZUNA02", 76), "84");
+  EXPECT_EQ(crear("OPREA02", 104), "84");
+  fallar_btrv("", Operacion::kIniciarTransaccion, Estado::kBloqueado);
+  EXPECT_EQ(crear("OZUNA03", 140), "84");
+  EXPECT_EQ(crear("OPREA03", 144), "84");
+  EXPECT_FALSE(existe_archivo(ruta_));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
 TEST_F(Creadores, LetAMovementFileThatCannotHaveItsSentinelFailTheCallThatMakesIt) {
   fallar_btrv("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 0, /*veces=*/1);
   RegMovimientoZundaliver movimiento{{"0001", "00000001", "000"}};

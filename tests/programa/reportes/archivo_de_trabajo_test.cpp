@@ -90,6 +90,47 @@ TEST_P(TrabajoPorEstacion, AWorkFileLostBeforeItIsReadShowsItselfThroughItsStatu
   EXPECT_EQ(esquema(), "");
 }
 
+// The newer generation waits its turn to make its file; the older gives up, and its report says so.
+TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeShowsWhy) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "20");
+  listar();  // The spool's files are made while nobody else writes.
+  // Writes from the first signal to the second.
+  OtraEstacion otra{*this, [](const Enlace& enlace) {
+                      ASSERT_TRUE(enlace.esperar());
+                      {
+                        const TransaccionDirecta transaccion{Btrv{}};
+                        EXPECT_EQ(transaccion.estado(), Estado::kCorrecto);
+                        enlace.avisar();
+                        ASSERT_TRUE(enlace.esperar());
+                      }
+                      enlace.avisar();
+                    }};
+  // It starts at the first try to make the file, and ends at the second, or at the listing's
+  // job, which the older generation's report opens after giving up.
+  int creaciones = 0;
+  int avisos = 0;
+  const auto avisar = [&] {
+    if (avisos++ == 2) return;
+    otra.avisar();
+    EXPECT_TRUE(otra.esperar());
+  };
+  espiar(GetParam() == "OPREA05" ? "OPRER01" : "OZUNR01", [&](Argumentos) {
+    ++creaciones;
+    avisar();
+  });
+  espiar("Sconr995", [&](Argumentos argumentos) {
+    if (avisos == 1 && argumento<Texto<8>>(argumentos, 1) == "SPOLA02") avisar();
+  });
+  listar();
+  const bool espera = GetParam() != "OPREA05";
+  EXPECT_TRUE(otra.terminar());
+  EXPECT_EQ(creaciones, espera ? 2 : 1);
+  EXPECT_THAT(errores_,
+              espera ? std::vector<std::string>{} : std::vector<std::string>{GetParam() + " 2 84"});
+  EXPECT_EQ(esquema(), espera ? "/1T" : "");
+  EXPECT_EQ(copia_de_texto().ends_with(unir(kListadoInterrumpido, "\r\n")), !espera);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoPorEstacion,
                          testing::Values("OPREA05", "OZUNA04", "OZUNA05"),
                          [](const auto& caso) { return caso.param; });
