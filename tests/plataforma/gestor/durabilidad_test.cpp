@@ -1,9 +1,7 @@
-// What is on disk when. The tests count the process's syncs by standing in for the system's call.
-#include <sys/syscall.h>
+// What is on disk when. The tests count the process's syncs, and make them fail.
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,28 +18,8 @@
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/escrituras.h"
 #include "tests/plataforma/gestor/plana.h"
-
-namespace {
-
-int sincronizaciones = 0;
-
-/// Says of each sync whether it fails.
-std::function<bool()> falla_el_disco;
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int fdatasync(int archivo) {
-  ++sincronizaciones;
-  if (!falla_el_disco || !falla_el_disco())
-    return static_cast<int>(syscall(SYS_fdatasync, archivo));
-  errno = EIO;
-  return -1;
-}
-
-extern "C" __attribute__((visibility("default"))) int fsync(int archivo) {
-  return fdatasync(archivo);
-}
 
 namespace zun {
 namespace {

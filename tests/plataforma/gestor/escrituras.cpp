@@ -1,0 +1,234 @@
+#include "tests/plataforma/gestor/escrituras.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace zun {
+
+int sincronizaciones = 0;
+std::function<bool()> falla_el_disco;
+
+namespace {
+
+/// What every process of the test sees of the recording: it lives in memory that a fork shares,
+/// so that a test can start a recording while its stations wait.
+struct Compartido {
+  std::atomic<bool> activo;
+  std::array<char, 1024> carpeta;   ///< Ends with '/'.
+  std::array<char, 1024> registro;  ///< The file that the events are appended to.
+};
+
+Compartido& compartido() {
+  static Compartido* const estado = [] {
+    void* memoria = mmap(nullptr, sizeof(Compartido), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memoria == MAP_FAILED) std::abort();
+    return new (memoria) Compartido{};
+  }();
+  return *estado;
+}
+
+// Made before the test forks any station.
+[[maybe_unused]] const bool kCompartidoHecho = (compartido(), true);
+
+struct Cabecera {
+  Evento::Tipo tipo;
+  std::uint32_t largo_archivo;
+  std::uint64_t lugar;
+  std::uint64_t largo_bytes;
+};
+
+/// This process's descriptor of the record, opened at its first event of each recording.
+int registro_de_este_proceso() {
+  static int descriptor = -1;
+  static pid_t de = 0;
+  static std::string abierto;
+  const Compartido& estado = compartido();
+  if (descriptor >= 0 && de == getpid() && abierto == estado.registro.data()) return descriptor;
+  if (descriptor >= 0 && de == getpid()) close(descriptor);
+  abierto = estado.registro.data();
+  descriptor = open(abierto.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  de = getpid();
+  return descriptor;
+}
+
+/// One write of the whole event, on a descriptor in append mode: those of several processes never
+/// interleave.
+void anotar(Evento::Tipo tipo, std::string_view archivo, std::uint64_t lugar,
+            std::string_view bytes) {
+  const Cabecera cabecera{tipo, static_cast<std::uint32_t>(archivo.size()), lugar, bytes.size()};
+  std::string evento(reinterpret_cast<const char*>(&cabecera), sizeof cabecera);
+  evento.append(archivo).append(bytes);
+  const int registro = registro_de_este_proceso();
+  if (registro < 0 || syscall(SYS_write, registro, evento.data(), evento.size()) !=
+                          static_cast<long>(evento.size())) {
+    std::abort();  // A recording with a hole in it would prove nothing.
+  }
+}
+
+/// The name under the recorded folder of what the descriptor has open, if it is recorded.
+std::optional<std::string> recordado(const std::string& ruta) {
+  const Compartido& estado = compartido();
+  const std::string_view carpeta = estado.carpeta.data();
+  if (!ruta.starts_with(carpeta) || ruta.ends_with("-shm")) return std::nullopt;
+  return ruta.substr(carpeta.size());
+}
+
+std::string ruta_de(int descriptor) {
+  std::array<char, 4096> ruta{};
+  const std::string enlace = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t largo = readlink(enlace.c_str(), ruta.data(), ruta.size() - 1);
+  return largo > 0 ? std::string(ruta.data(), static_cast<std::size_t>(largo)) : std::string{};
+}
+
+std::optional<std::string> recordado(int descriptor) {
+  if (!compartido().activo.load()) return std::nullopt;
+  return recordado(ruta_de(descriptor));
+}
+
+int cabeceras_hasta_matar = 0;
+
+bool es_cabecera_de_marco(int descriptor, std::size_t cuantos) {
+  return cabeceras_hasta_matar > 0 && cuantos == 24 && ruta_de(descriptor).ends_with("-wal");
+}
+
+ssize_t escribir_en(int descriptor, const void* bytes, std::size_t cuantos, off64_t lugar) {
+  if (const auto archivo = recordado(descriptor)) {
+    anotar(Evento::Tipo::kEscritura, *archivo, static_cast<std::uint64_t>(lugar),
+           {static_cast<const char*>(bytes), cuantos});
+  }
+  const bool cabecera = es_cabecera_de_marco(descriptor, cuantos);
+  const auto hechos =
+      static_cast<ssize_t>(syscall(SYS_pwrite64, descriptor, bytes, cuantos, lugar));
+  if (cabecera && --cabeceras_hasta_matar == 0) raise(SIGKILL);
+  return hechos;
+}
+
+int truncar(int descriptor, off64_t largo) {
+  if (const auto archivo = recordado(descriptor)) {
+    anotar(Evento::Tipo::kTruncado, *archivo, static_cast<std::uint64_t>(largo), {});
+  }
+  return static_cast<int>(syscall(SYS_ftruncate, descriptor, largo));
+}
+
+}  // namespace
+
+void matar_tras_cabecera(int n) { cabeceras_hasta_matar = n; }
+
+Grabacion::Grabacion(const std::filesystem::path& carpeta)
+    : registro_(carpeta.parent_path() / (carpeta.filename().native() + "-grabacion")) {
+  for (const auto& entrada : std::filesystem::recursive_directory_iterator(carpeta)) {
+    if (!entrada.is_regular_file() || entrada.path().native().ends_with("-shm")) continue;
+    std::ifstream archivo(entrada.path(), std::ios::binary);
+    inicio_[std::filesystem::relative(entrada.path(), carpeta)] =
+        (std::ostringstream{} << archivo.rdbuf()).str();
+  }
+  std::ofstream{registro_, std::ios::trunc};
+  Compartido& estado = compartido();
+  const std::string de_la_carpeta = std::filesystem::canonical(carpeta).native() + "/";
+  if (de_la_carpeta.size() >= estado.carpeta.size() ||
+      registro_.native().size() >= estado.registro.size()) {
+    throw std::length_error("the recorded folder's path is too long");
+  }
+  std::strcpy(estado.carpeta.data(), de_la_carpeta.c_str());
+  std::strcpy(estado.registro.data(), registro_.c_str());
+  estado.activo = true;
+}
+
+Grabacion::~Grabacion() {
+  compartido().activo = false;
+  std::filesystem::remove(registro_);
+}
+
+void Grabacion::prometer(std::string_view ruta, std::string_view registro) {
+  if (!compartido().activo.load()) throw std::logic_error("a promise outside a recording");
+  anotar(Evento::Tipo::kPromesa, ruta, 0, registro);
+}
+
+std::vector<Evento> Grabacion::eventos() const {
+  std::ifstream archivo(registro_, std::ios::binary);
+  std::vector<Evento> eventos;
+  for (Cabecera cabecera{}; archivo.read(reinterpret_cast<char*>(&cabecera), sizeof cabecera);) {
+    Evento evento{cabecera.tipo, std::string(cabecera.largo_archivo, '\0'), cabecera.lugar,
+                  std::string(cabecera.largo_bytes, '\0')};
+    archivo.read(evento.archivo.data(), static_cast<std::streamsize>(evento.archivo.size()));
+    archivo.read(evento.bytes.data(), static_cast<std::streamsize>(evento.bytes.size()));
+    eventos.push_back(std::move(evento));
+  }
+  return eventos;
+}
+
+}  // namespace zun
+
+// The test executable's own definitions of these take the place of the C library's for every
+// library that it loads, SQLite's too.
+
+using zun::Evento;
+
+extern "C" __attribute__((visibility("default"))) ssize_t pwrite64(int descriptor,
+                                                                   const void* bytes,
+                                                                   size_t cuantos, off64_t lugar) {
+  return zun::escribir_en(descriptor, bytes, cuantos, lugar);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pwrite(int descriptor, const void* bytes,
+                                                                 size_t cuantos, off_t lugar) {
+  return zun::escribir_en(descriptor, bytes, cuantos, lugar);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t write(int descriptor, const void* bytes,
+                                                                size_t cuantos) {
+  if (const auto archivo = zun::recordado(descriptor)) {
+    const auto lugar = static_cast<std::uint64_t>(syscall(SYS_lseek, descriptor, 0, SEEK_CUR));
+    zun::anotar(Evento::Tipo::kEscritura, *archivo, lugar,
+                {static_cast<const char*>(bytes), cuantos});
+  }
+  return static_cast<ssize_t>(syscall(SYS_write, descriptor, bytes, cuantos));
+}
+
+extern "C" __attribute__((visibility("default"))) int ftruncate64(int descriptor, off64_t largo) {
+  return zun::truncar(descriptor, largo);
+}
+
+extern "C" __attribute__((visibility("default"))) int ftruncate(int descriptor, off_t largo) {
+  return zun::truncar(descriptor, largo);
+}
+
+extern "C" __attribute__((visibility("default"))) int unlink(const char* ruta) {
+  if (zun::compartido().activo.load()) {
+    if (const auto archivo = zun::recordado(std::filesystem::weakly_canonical(ruta).native())) {
+      zun::anotar(Evento::Tipo::kBorrado, *archivo, 0, {});
+    }
+  }
+  return static_cast<int>(syscall(SYS_unlinkat, AT_FDCWD, ruta, 0));
+}
+
+extern "C" __attribute__((visibility("default"))) int fdatasync(int descriptor) {
+  ++zun::sincronizaciones;
+  if (zun::falla_el_disco && zun::falla_el_disco()) {
+    errno = EIO;
+    return -1;
+  }
+  const auto codigo = static_cast<int>(syscall(SYS_fdatasync, descriptor));
+  // Noted once it has returned: what was written before it is on disk.
+  if (const auto archivo = zun::recordado(descriptor); archivo && codigo == 0) {
+    zun::anotar(Evento::Tipo::kSincronia, *archivo, 0, {});
+  }
+  return codigo;
+}
+
+extern "C" __attribute__((visibility("default"))) int fsync(int descriptor) {
+  return fdatasync(descriptor);
+}

@@ -1,0 +1,60 @@
+// The system's write and sync calls, as this test executable stands in for them: it counts syncs,
+// makes them fail, kills a station at a chosen write, and records what every process of the test
+// writes under an installation's folder, so that a test can build what a power cut would leave.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plataforma/al_salir.h"
+
+namespace zun {
+
+/// The syncs that this process has made since a test last set it to 0.
+extern int sincronizaciones;
+
+/// Says of each sync of this process whether it fails. It may also end the process.
+extern std::function<bool()> falla_el_disco;
+
+/// Kills this process just after its `n`-th write of a frame's header to a log from now on: a
+/// station that dies between the header and the page. 0 never does.
+void matar_tras_cabecera(int n);
+
+/// One write, sync, truncation or removal of a file under the recorded folder, or a promise.
+struct Evento {
+  enum class Tipo : std::uint32_t { kEscritura, kSincronia, kTruncado, kBorrado, kPromesa };
+
+  Tipo tipo;
+  std::string archivo;  ///< Relative to the folder; for a promise, the record manager's path.
+  std::uint64_t lugar;  ///< Where a write starts, or the length that a truncation leaves.
+  std::string bytes;    ///< What was written; for a promise, the record that was promised.
+};
+
+/// While it lives, every process of the test, those forked before it too, appends to one record
+/// what it writes, syncs, truncates and removes under `carpeta` (but its `-shm` files, which no
+/// power cut keeps), in the order that it happens.
+class Grabacion : NoCopiable {
+ public:
+  explicit Grabacion(const std::filesystem::path& carpeta);
+  ~Grabacion();
+
+  /// Notes that from now on the file of `ruta` holds `registro`, whatever befalls the disk: a call
+  /// that made that promise has answered. Any process may call it while a recording lives.
+  static void prometer(std::string_view ruta, std::string_view registro);
+
+  /// The folder's files as they were when the recording started.
+  const std::map<std::string, std::string>& inicio() const { return inicio_; }
+  /// What happened since, in order.
+  std::vector<Evento> eventos() const;
+
+ private:
+  std::filesystem::path registro_;
+  std::map<std::string, std::string> inicio_;
+};
+
+}  // namespace zun
