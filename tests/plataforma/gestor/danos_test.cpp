@@ -86,6 +86,15 @@ void quitar_sumas(const fs::path& ruta) {
   fs::rename(vieja, ruta);
 }
 
+constexpr std::size_t kMarco = 24 + 4096;
+
+/// The files of an installation whose station died before its log was copied.
+struct Choque {
+  std::string base;
+  std::string log;
+  std::vector<std::size_t> confirmaciones;  ///< The frames, from 0, that end a commit.
+};
+
 class Danos : public Instalacion {
  protected:
   Danos() {
@@ -100,6 +109,12 @@ class Danos : public Instalacion {
   }
 
   fs::path base() const { return raiz_ / "archivos.db"; }
+
+  /// What a station that dies leaves on disk after `hechas` synced transactions of the log test,
+  /// its log not yet copied into the database.
+  Choque chocar_tras(int hechas);
+  /// Puts a database and its log in place, for the next start to recover.
+  void restaurar(const std::string& base_danada, const std::string& log);
 
   /// What a user's reads give: right, a clear error, or wrong without a word.
   enum class Respuesta { kCorrecta, kError, kErronea };
@@ -377,10 +392,7 @@ std::vector<std::string> tras(int hechas) {
   return registros;
 }
 
-// A station that dies leaves the log to the next start, which must recover every commit in it or
-// say that the log is damaged. Only its last transaction may go without a word.
-TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
-  constexpr int kTransacciones = 12;
+Choque Danos::chocar_tras(int hechas) {
   {
     const auto lectora = lectora_plana(*this, base());
     OtraEstacion escritora{*this, [&](const Enlace& enlace) {
@@ -388,7 +400,7 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
                              archivo.datos = std::string(kLongitud, ' ');
                              archivo.llave = std::string(8, ' ');
                              ASSERT_EQ(archivo.abrir(), kCorrecto);
-                             for (const std::string& nuevo : tras(kTransacciones)) {
+                             for (const std::string& nuevo : tras(hechas)) {
                                if (nuevo.find('#') == std::string::npos) continue;
                                const int numero = std::stoi(nuevo.substr(0, 8));
                                ASSERT_EQ(iniciar(), kCorrecto);
@@ -401,21 +413,35 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
                              enlace.avisar();
                              enlace.esperar();
                            }};
-    ASSERT_TRUE(escritora.esperar());
+    EXPECT_TRUE(escritora.esperar());
   }
-  const std::string base_sana = contenido(base());
-  const std::string log_sano = contenido(raiz_ / "archivos.db-wal");
-  constexpr std::size_t kMarco = 24 + 4096;
-  const std::size_t marcos = (log_sano.size() - 32) / kMarco;
-  // The frames of the last transaction: after the commit before its own.
-  std::vector<std::size_t> confirmaciones;
-  for (std::size_t marco = 0; marco < marcos; ++marco) {
-    if (log_sano.substr(32 + marco * kMarco + 4, 4) != std::string(4, '\0')) {
-      confirmaciones.push_back(marco);
+  Choque choque{contenido(base()), contenido(raiz_ / "archivos.db-wal"), {}};
+  for (std::size_t marco = 0; 32 + (marco + 1) * kMarco <= choque.log.size(); ++marco) {
+    if (choque.log.substr(32 + marco * kMarco + 4, 4) != std::string(4, '\0')) {
+      choque.confirmaciones.push_back(marco);
     }
   }
-  ASSERT_EQ(confirmaciones.size(), static_cast<std::size_t>(kTransacciones));
-  const std::size_t ultima = 32 + (confirmaciones[kTransacciones - 2] + 1) * kMarco;
+  EXPECT_EQ(choque.confirmaciones.size(), static_cast<std::size_t>(hechas));
+  return choque;
+}
+
+void Danos::restaurar(const std::string& base_danada, const std::string& log) {
+  reiniciar();
+  fs::remove(raiz_ / "archivos.db-shm");
+  escribir(base(), base_danada);
+  escribir(raiz_ / "archivos.db-wal", log);
+}
+
+// A station that dies leaves the log to the next start, which must recover every commit in it or
+// say that the log is damaged. Only its last transaction may go without a word.
+TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
+  constexpr int kTransacciones = 12;
+  const Choque choque = chocar_tras(kTransacciones);
+  const std::string& log_sano = choque.log;
+  const std::size_t marcos = (log_sano.size() - 32) / kMarco;
+  // The frames of the last transaction: after the commit before its own.
+  ASSERT_EQ(choque.confirmaciones.size(), static_cast<std::size_t>(kTransacciones));
+  const std::size_t ultima = 32 + (choque.confirmaciones[kTransacciones - 2] + 1) * kMarco;
 
   // Bytes changed one at a time, in the log's header and in each frame's header and page, and
   // blocks of the disk's size that read as zeros.
@@ -437,10 +463,7 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
     } else {
       log.replace(lugar, largo, largo, '\0');
     }
-    reiniciar();
-    fs::remove(raiz_ / "archivos.db-shm");
-    escribir(base(), base_sana);
-    escribir(raiz_ / "archivos.db-wal", log);
+    restaurar(choque.base, log);
     CaptureStderr();
     const std::vector<std::string> leidos = leer_ruta(kRuta);
     const std::string avisos = GetCapturedStderr();
@@ -457,6 +480,48 @@ TEST_F(Danos, AByteDamagedInTheLogOfACrashLosesNoCommitButTheLast) {
         << largo << " bytes at " << lugar << " left " << leidos.size() << " records";
   }
   EXPECT_GT(errores, static_cast<int>(danos.size()) * 9 / 10);
+}
+
+// Every frame up to the last commit was synced: however one of them was damaged since, with a byte
+// changed, as zeros, or as a copy of another frame of the log, the next start says which.
+TEST_F(Danos, ASyncedFrameDamagedInAnyWayIsNamedAtTheNextStart) {
+  const Choque choque = chocar_tras(12);
+  ASSERT_FALSE(choque.confirmaciones.empty());
+  const std::size_t marcos = choque.confirmaciones.back() + 1;
+  int no_dichos = 0;
+  for (std::size_t marco = 0; marco < marcos; ++marco) {
+    const std::size_t inicio = 32 + marco * kMarco;
+    for (const std::string_view dano : {"a byte changed", "zeros", "a copy of another frame"}) {
+      std::string log = choque.log;
+      if (dano == "zeros") {
+        log.replace(inicio, kMarco, kMarco, '\0');
+      } else if (dano == "a byte changed") {
+        log[inicio + 24 + marco * 2654435761U % 4096] ^= 0x24;
+      } else {
+        const std::size_t otro = (marco + marcos / 2) % marcos;
+        log.replace(inicio, kMarco, choque.log, 32 + otro * kMarco, kMarco);
+      }
+      restaurar(choque.base, log);
+      Bloque archivo;
+      archivo.datos = std::string(kLongitud, ' ');
+      archivo.llave = std::string(8, ' ');
+      CaptureStderr();
+      Estado estado = archivo.abrir(Modo::kLectura);
+      if (estado == kCorrecto) estado = archivo.operar(Operacion::kLeerPrimero);
+      while (estado == kCorrecto) estado = archivo.operar(Operacion::kLeerSiguiente);
+      archivo.cerrar();
+      const std::string avisos = GetCapturedStderr();
+      const std::string esperado =
+          unir("frame ", std::to_string(marco + 1),
+               " of archivos.db-wal is damaged: its checksum does not match");
+      if (estado != kErrorDeDisco || avisos.find(esperado) == std::string::npos) {
+        ++no_dichos;
+        ADD_FAILURE() << dano << " in frame " << marco + 1 << " of " << marcos << ": " << estado
+                      << ", " << avisos;
+      }
+    }
+  }
+  std::cout << no_dichos << " of " << 3 * marcos << " damaged frames not named\n";
 }
 
 /// The checksum that pages carried before the application id named one, as that version wrote it.
