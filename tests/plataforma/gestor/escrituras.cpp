@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace zun {
 
@@ -208,7 +211,9 @@ extern "C" __attribute__((visibility("default"))) int ftruncate(int descriptor, 
 
 extern "C" __attribute__((visibility("default"))) int unlink(const char* ruta) {
   if (zun::compartido().activo.load()) {
-    if (const auto archivo = zun::recordado(std::filesystem::weakly_canonical(ruta).native())) {
+    std::error_code error;
+    const std::filesystem::path completa = std::filesystem::weakly_canonical(ruta, error);
+    if (const auto archivo = zun::recordado(completa.native())) {
       zun::anotar(Evento::Tipo::kBorrado, *archivo, 0, {});
     }
   }
