@@ -29,6 +29,7 @@ namespace {
 /// so that a test can start a recording while its stations wait.
 struct Compartido {
   std::atomic<bool> activo;
+  std::atomic<unsigned> grabacion;  ///< Counts the recordings made.
   std::array<char, 1024> carpeta;   ///< Ends with '/'.
   std::array<char, 1024> registro;  ///< The file that the events are appended to.
 };
@@ -53,17 +54,19 @@ struct Cabecera {
   std::uint64_t largo_bytes;
 };
 
-/// This process's descriptor of the record, opened at its first event of each recording.
+/// This process's descriptor of the record, opened at its first event of each recording. Nothing
+/// here is destroyed at the process's end, since a station's end writes after static destructors.
 int registro_de_este_proceso() {
   static int descriptor = -1;
   static pid_t de = 0;
-  static std::string abierto;
+  static unsigned de_la_grabacion = 0;
   const Compartido& estado = compartido();
-  if (descriptor >= 0 && de == getpid() && abierto == estado.registro.data()) return descriptor;
+  const unsigned grabacion = estado.grabacion.load();
+  if (descriptor >= 0 && de == getpid() && de_la_grabacion == grabacion) return descriptor;
   if (descriptor >= 0 && de == getpid()) close(descriptor);
-  abierto = estado.registro.data();
-  descriptor = open(abierto.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  descriptor = open(estado.registro.data(), O_WRONLY | O_APPEND | O_CLOEXEC);
   de = getpid();
+  de_la_grabacion = grabacion;
   return descriptor;
 }
 
@@ -147,6 +150,7 @@ Grabacion::Grabacion(const std::filesystem::path& carpeta)
   }
   std::strcpy(estado.carpeta.data(), de_la_carpeta.c_str());
   std::strcpy(estado.registro.data(), registro_.c_str());
+  ++estado.grabacion;
   estado.activo = true;
 }
 
