@@ -150,7 +150,13 @@ Archivos imagen(const Archivos& inicio, const std::vector<Evento>& eventos, cons
 
 class Cortes : public Ventanilla {
  protected:
-  Cortes() {
+  Cortes() { preparar(); }
+  ~Cortes() override { fs::remove_all(imagen_); }
+
+  static constexpr std::string_view kSincronizado = "A00000aa";
+
+  /// Makes the file of the tests, with one record synced.
+  void preparar() {
     EXPECT_EQ(Btrv{}.crear(kRuta, Estructura{8, {llave_unica({{1, 6}})}}.codificar()), kCorrecto);
     // Synced before any recording starts.
     Bloque uno;
@@ -159,9 +165,6 @@ class Cortes : public Ventanilla {
     EXPECT_EQ(uno.cerrar(), kCorrecto);
     reiniciar();
   }
-  ~Cortes() override { fs::remove_all(imagen_); }
-
-  static constexpr std::string_view kSincronizado = "A00000aa";
 
   /// Opens the images of `cuantas` cuts among the events of a recording, each on a fresh copy,
   /// and expects none to be refused and none to lack a record that was promised before its cut.
@@ -377,12 +380,23 @@ class Muertes : public Cortes {
  protected:
   static constexpr int kAnteriores = 1000;
 
-  Muertes() {
+  Muertes() { preparar_anteriores(); }
+
+  void preparar_anteriores() {
     Bloque uno;
     EXPECT_EQ(uno.abrir(), kCorrecto);
     EXPECT_EQ(insertar_en_una_transaccion(uno, 'P', kAnteriores), kCorrecto);
     EXPECT_EQ(uno.cerrar(), kCorrecto);
     reiniciar();
+  }
+
+  /// Moves the test to a fresh installation of its own, prepared as the first.
+  fs::path mudarse(int vez) {
+    const fs::path raiz = raiz_ / unir("vez-", std::to_string(vez));
+    ajustar("ZUNDALIVERAS_RAIZ", raiz);
+    preparar();
+    preparar_anteriores();
+    return raiz;
   }
 
   /// Whether the next start takes the installation back, and with the record synced before.
@@ -397,15 +411,16 @@ class Muertes : public Cortes {
 // writer's frames lie over its start; one that dies between a frame's header and its page leaves a
 // frame whose salt is right over the page of that commit, and the rest of that commit after it.
 TEST_F(Muertes, AStationKilledBetweenAHeaderAndItsPageOverACommitThatNeverEnded) {
-  char serie = 'B';
+  int vez = 0;
   for (const bool tachada : {true, false}) {
-    for (int cabecera = 1; cabecera <= 3; ++cabecera, ++serie) {
+    for (int cabecera = 1; cabecera <= 3; ++cabecera) {
       SCOPED_TRACE(unir(tachada ? "struck out" : "killed in its sync", ", header ",
                         std::to_string(cabecera)));
+      const fs::path raiz = mudarse(++vez);
       // It keeps the log from being copied, and the stations' view of it alive.
-      const auto lectora = lectora_plana(*this, raiz_ / "archivos.db");
+      const auto lectora = lectora_plana(*this, raiz / "archivos.db");
       // The commit that never ends lies after this one, in the same log.
-      const std::string sincronizado = registro('Q', cabecera + (tachada ? 0 : 10));
+      const std::string sincronizado = registro('Q', 0);
       Bloque antes;
       ASSERT_EQ(antes.abrir(), kCorrecto);
       ASSERT_EQ(antes.insertar(sincronizado), kCorrecto);
@@ -417,8 +432,7 @@ TEST_F(Muertes, AStationKilledBetweenAHeaderAndItsPageOverACommitThatNeverEnded)
                                if (!tachada) raise(SIGKILL);
                                return veces++ == 0;
                              };
-                             EXPECT_EQ(insertar_en_una_transaccion(uno, serie, 2000),
-                                       kErrorDeDisco);
+                             EXPECT_EQ(insertar_en_una_transaccion(uno, 'B', 2000), kErrorDeDisco);
                              EXPECT_EQ(abortar(), kCorrecto);
                              enlace.avisar();
                              enlace.esperar();
