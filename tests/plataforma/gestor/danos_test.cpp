@@ -86,6 +86,26 @@ void quitar_sumas(const fs::path& ruta) {
   fs::rename(vieja, ruta);
 }
 
+/// Runs a command of the shell; its exit status.
+int en_el_shell(const std::string& orden) {
+  const int estado = std::system(orden.c_str());
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
+/// Runs SQL on a database through plain SQLite in a process of its own, which then dies without
+/// closing it, as a station that dies: its commits stay in the log, for the next start to recover.
+[[nodiscard]] bool morir_tras(Instalacion& instalacion, const fs::path& base,
+                              const std::string& sql) {
+  OtraEstacion muerta{instalacion, [&](const Enlace&) {
+                        sqlite3* plana = nullptr;
+                        ASSERT_EQ(sqlite3_open(base.c_str(), &plana), SQLITE_OK);
+                        ejecutar(plana, "PRAGMA wal_autocheckpoint = 0");
+                        ejecutar(plana, sql);
+                        _exit(0);
+                      }};
+  return muerta.terminar();
+}
+
 constexpr std::size_t kMarco = 24 + 4096;
 
 /// The files of an installation whose station died before its log was copied.
@@ -555,15 +575,20 @@ void sellar_como_antes(std::span<unsigned char> pagina, bool primera) {
   }
 }
 
+/// The bytes of a database that reserves the room of a sum, as the version before summed them.
+std::string con_la_suma_de_antes(std::string bytes) {
+  bytes.replace(68, 4, std::string(4, '\0'));
+  for (std::size_t pagina = 0; pagina < bytes.size() / 4096; ++pagina) {
+    sellar_como_antes(std::span(reinterpret_cast<unsigned char*>(&bytes[pagina * 4096]), 4096),
+                      pagina == 0);
+  }
+  return bytes;
+}
+
 // The version before summed pages in a way of its own, which its header did not name. Its database
 // is converted, and a page that fails that sum is damage, not carried over as data.
 TEST_F(Danos, ADatabaseOfTheEarlierSumIsConvertedWithoutCarryingItsDamageOver) {
-  std::string antes = contenido(base());
-  antes.replace(68, 4, std::string(4, '\0'));
-  for (std::size_t pagina = 0; pagina < antes.size() / 4096; ++pagina) {
-    sellar_como_antes(std::span(reinterpret_cast<unsigned char*>(&antes[pagina * 4096]), 4096),
-                      pagina == 0);
-  }
+  const std::string antes = con_la_suma_de_antes(contenido(base()));
   std::string danada = antes;
   danada[danada.size() / 2] ^= 1;
   for (const auto& [version, bytes, respuesta] :
@@ -602,15 +627,8 @@ TEST_F(Danos, AConversionKeepsWhatTheOldLogHeldAndWaitsForTheDatabaseAlone) {
   ajustar("ZUNDALIVERAS_ESPERA_MS", "100");
   quitar_sumas(base());
   const std::string vieja = contenido(base());
-  OtraEstacion muerta{*this, [&](const Enlace&) {
-                        sqlite3* plana = nullptr;
-                        ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
-                        ejecutar(plana, "PRAGMA wal_autocheckpoint = 0");
-                        ejecutar(plana, "UPDATE registros SET datos = datos");
-                        ejecutar(plana, "CREATE TABLE agregada (n)");
-                        _exit(0);  // Without closing, as a station that dies.
-                      }};
-  ASSERT_TRUE(muerta.terminar());
+  ASSERT_TRUE(
+      morir_tras(*this, base(), "UPDATE registros SET datos = datos; CREATE TABLE agregada (n)"));
   ASSERT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 32U);
   const auto lectora = lectora_plana(*this, base());
   CaptureStderr();
@@ -680,14 +698,7 @@ TEST_F(Danos, AConversionThatFailsLeavesEveryRowAsItWas) {
     reiniciar();
     for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
     escribir(base(), vieja);
-    OtraEstacion muerta{*this, [&](const Enlace&) {
-                          sqlite3* plana = nullptr;
-                          ASSERT_EQ(sqlite3_open(base().c_str(), &plana), SQLITE_OK);
-                          ejecutar(plana, "PRAGMA wal_autocheckpoint = 0");
-                          ejecutar(plana, kAgregarFilas);
-                          _exit(0);  // Without closing, as a station that dies.
-                        }};
-    ASSERT_TRUE(muerta.terminar());
+    ASSERT_TRUE(morir_tras(*this, base(), kAgregarFilas));
     OtraEstacion sin_sitio{*this, [&](const Enlace&) {
                              const DiscoLleno disco{static_cast<rlim_t>(sitio)};
                              CaptureStderr();
@@ -723,12 +734,6 @@ TEST_F(Danos, ADatabaseThatReservesNoRoomIsNeitherWrittenNorTakenForData) {
             SQLITE_IOERR);
   sqlite3_close(vieja);
   EXPECT_EQ(contenido(otra), sana);
-}
-
-/// Runs a command of the shell; its exit status.
-int en_el_shell(const std::string& orden) {
-  const int estado = std::system(orden.c_str());
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
 /// The backup that the README gives, of the database at `base`, through the sqlite3 shell with the
