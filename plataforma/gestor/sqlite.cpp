@@ -79,11 +79,26 @@ Formato formato_de(const std::filesystem::path& ruta) {
   }
 }
 
+using Consulta = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+/// A query run up to its first row, which it must have.
+Consulta consultar(sqlite3* base, const char* sql) {
+  sqlite3_stmt* sentencia = nullptr;
+  comprobar(base, sqlite3_prepare_v2(base, sql, -1, &sentencia, nullptr));
+  Consulta consulta(sentencia, sqlite3_finalize);
+  if (const int codigo = sqlite3_step(sentencia); codigo != SQLITE_ROW) fallar(base, codigo);
+  return consulta;
+}
+
+std::int64_t leer_entero(sqlite3* base, const char* sql) {
+  return sqlite3_column_int64(consultar(base, sql).get(), 0);
+}
+
 /// Gives every page of a database the checksum of this version, in place and in one transaction:
-/// VACUUM writes each page again through the VFS that stamps it, and the application id then says
-/// so. A kill at any point leaves either database whole, and the next start converts again. The
-/// connection holds the database alone, so that no other can read a page while it changes sum:
-/// it waits for the others as a write does, then refuses.
+/// VACUUM writes each page again through the log, whose pages the VFS stamps, and the application
+/// id then says so. A kill at any point leaves either database whole, and the next start converts
+/// again. The connection holds the database alone, so that no other can read a page while it
+/// changes sum: it waits for the others as a write does, then refuses.
 void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
                Lectura lectura) {
   Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas(lectura));
@@ -93,21 +108,25 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
   };
   comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   ejecutar("PRAGMA locking_mode = EXCLUSIVE");
-  sqlite3_stmt* id = nullptr;
-  comprobar(base, sqlite3_prepare_v2(base, "PRAGMA application_id", -1, &id, nullptr));
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> leer_id(id, sqlite3_finalize);
-  // The first read takes the database for this connection alone, and recovers its log.
-  if (const int codigo = sqlite3_step(id); codigo != SQLITE_ROW) {
+  // The first read takes the database for this connection alone, in either journal mode, and
+  // recovers its log.
+  if (const int codigo = sqlite3_exec(base, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+      codigo != SQLITE_OK) {
     if ((codigo & 0xFF) == SQLITE_BUSY) throw Fallo(kOcupadaParaConvertir);
     fallar(base, codigo);
   }
-  const auto ya = static_cast<std::uint32_t>(sqlite3_column_int64(id, 0));
-  sqlite3_reset(id);
+  const auto ya = static_cast<std::uint32_t>(leer_entero(base, "PRAGMA application_id"));
   int reservados = -1;
   comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+  ejecutar("COMMIT");
   // Another station may have converted it, and died before it could copy the log.
   if (reservados != kBytesDeSuma || ya != kIdDeLasSumas) {
     if (reservados != 0 && reservados != kBytesDeSuma) throw Fallo(kDeOtraVersion);
+    // Pages written straight into the database would go unstamped. Under the exclusive locking
+    // mode, the log's index is kept in memory, so that no other connection can use it meanwhile.
+    const std::string modo{reinterpret_cast<const char*>(
+        sqlite3_column_text(consultar(base, "PRAGMA journal_mode = WAL").get(), 0))};
+    if (modo != "wal") throw Fallo(unir("its journal mode cannot become WAL: it is ", modo));
     reservados = kBytesDeSuma;
     comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
     ejecutar("VACUUM");

@@ -54,8 +54,8 @@ void escribir(const fs::path& ruta, const std::string& bytes) {
 }
 
 /// Makes the database again as a version without checksums did: the same tables and rows, on pages
-/// that reserve nothing.
-void quitar_sumas(const fs::path& ruta) {
+/// that reserve nothing, in that journal mode.
+void quitar_sumas(const fs::path& ruta, const char* modo = "WAL") {
   const fs::path vieja = unir(ruta.native(), "-vieja");
   sqlite3* base = nullptr;
   ASSERT_EQ(sqlite3_open(vieja.c_str(), &base), SQLITE_OK);
@@ -81,7 +81,7 @@ void quitar_sumas(const fs::path& ruta) {
   }
   ejecutar("DETACH actual");
   ejecutar("PRAGMA user_version = 1");
-  ejecutar("PRAGMA journal_mode = WAL");
+  ejecutar(unir("PRAGMA journal_mode = ", modo));
   sqlite3_close(base);
   fs::rename(vieja, ruta);
 }
@@ -645,22 +645,60 @@ TEST_F(Danos, AConversionKeepsWhatTheOldLogHeldAndWaitsForTheDatabaseAlone) {
   sqlite3_close(plana);
 }
 
-// Two stations start at once on a database without checksums, and one is killed at some point of
-// the conversion: the installation stays usable and whole.
+// Two stations start at once on a database without checksums, in either journal mode, and one is
+// killed at some point of the conversion: the installation stays usable and whole.
 TEST_F(Danos, AConversionKilledAtAnyPointOrRaceWithAnotherLeavesTheDatabaseWhole) {
+  for (const char* modo : {"WAL", "DELETE"}) {
+    reiniciar();
+    quitar_sumas(base(), modo);
+    const std::string vieja = contenido(base());
+    for (const int milisegundos : {0, 1, 2, 4, 8, 16, 32, 64}) {
+      reiniciar();
+      for (const char* archivo : {"archivos.db-wal", "archivos.db-shm", "archivos.db-journal"}) {
+        fs::remove(raiz_ / archivo);
+      }
+      escribir(base(), vieja);
+      const auto leer = [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); };
+      OtraEstacion matada{*this, leer};
+      OtraEstacion otra{*this, leer};
+      std::this_thread::sleep_for(std::chrono::milliseconds{milisegundos});
+      matada.matar();
+      EXPECT_TRUE(otra.terminar()) << modo << ", " << milisegundos;
+      EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << modo << ", " << milisegundos;
+    }
+  }
+}
+
+// A restore through the sqlite3 shell, of a database of the version without checksums, gives one in
+// the rollback journal's mode: its first open converts it, for every station and every start.
+TEST_F(Danos, ARestoreInTheRollbackJournalsModeIsConvertedForEveryStation) {
   quitar_sumas(base());
   const std::string vieja = contenido(base());
-  for (const int milisegundos : {0, 1, 2, 4, 8, 16, 32, 64}) {
+  const fs::path copia = raiz_.parent_path() / unir(raiz_.filename().native(), "-copia.db");
+  // A dump leaves out the schema's version, which a restore of it must set.
+  for (const auto& [como, orden] : {
+           std::pair{"dump", unir("sqlite3 '", base().native(), "' .dump | { cat; echo 'PRAGMA ",
+                                  "user_version = 1;'; } | sqlite3 -bail '", copia.native(), "'")},
+           {"VACUUM INTO",
+            unir("sqlite3 -bail '", base().native(), "' \"VACUUM INTO '", copia.native(), "'\"")},
+       }) {
     reiniciar();
+    fs::remove(copia);
     for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
     escribir(base(), vieja);
-    const auto leer = [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); };
-    OtraEstacion matada{*this, leer};
-    OtraEstacion otra{*this, leer};
-    std::this_thread::sleep_for(std::chrono::milliseconds{milisegundos});
-    matada.matar();
-    EXPECT_TRUE(otra.terminar()) << milisegundos;
-    EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << milisegundos;
+    ASSERT_EQ(en_el_shell(orden), 0) << como;
+    const std::string restaurada = contenido(copia);
+    ASSERT_EQ(restaurada.substr(18, 3), std::string("\1\1\0", 3)) << como;
+    fs::rename(copia, base());
+    fs::remove(raiz_ / "archivos.db-wal");
+    fs::remove(raiz_ / "archivos.db-shm");
+
+    EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << como;
+    OtraEstacion otra{*this, [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); }};
+    EXPECT_TRUE(otra.terminar()) << como;
+    reiniciar();
+    EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << como;
+    EXPECT_EQ(contenido(base()).substr(68, 4), "ZUN\x02") << como;
   }
 }
 
