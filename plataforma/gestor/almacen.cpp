@@ -22,6 +22,14 @@ constexpr const char* kEsquema = R"(
   PRAGMA user_version = 1;
   COMMIT;
 )";
+/// Whether a database is one of this version of the module, perhaps with others' tables beside its
+/// own, or holds nothing yet.
+constexpr const char* kEsDeEsteModulo = R"(
+  SELECT NOT EXISTS (SELECT 1 FROM sqlite_schema) OR (
+    (SELECT user_version FROM pragma_user_version) = 1 AND
+    (SELECT count(*) FROM sqlite_schema
+      WHERE type = 'table' AND name IN ('archivos', 'registros', 'entradas', 'numeracion')) = 4)
+)";
 constexpr const char* kAjustesDeConexion = R"(
   PRAGMA journal_mode = WAL;
   PRAGMA cache_size = -16384;
@@ -104,11 +112,8 @@ std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro
 }
 
 Almacen::Base::Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-    : Conexion(ruta, espera) {
+    : Conexion(ruta, espera, kEsDeEsteModulo) {
   if (leer_entero("SELECT count(*) FROM sqlite_schema") == 0) ejecutar(kEsquema);
-  if (leer_entero("PRAGMA user_version") != kVersionDelEsquema) {
-    throw Fallo("it is not a database of this version of the module");
-  }
   ejecutar(kAjustesDeConexion);
 }
 

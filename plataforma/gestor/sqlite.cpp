@@ -94,19 +94,31 @@ std::int64_t leer_entero(sqlite3* base, const char* sql) {
   return sqlite3_column_int64(consultar(base, sql).get(), 0);
 }
 
+/// Whether the connection's log holds anything. One that its first read made holds nothing.
+bool hay_log(sqlite3* base) {
+  sqlite3_file* log = nullptr;
+  sqlite3_int64 tamano = 0;
+  return sqlite3_file_control(base, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+         log != nullptr && log->pMethods != nullptr &&
+         log->pMethods->xFileSize(log, &tamano) == SQLITE_OK && tamano > 0;
+}
+
 /// Gives every page of a database the checksum of this version, in place and in one transaction:
 /// VACUUM writes each page again through the log, whose pages the VFS stamps, and the application
 /// id then says so. A kill at any point leaves either database whole, and the next start converts
 /// again. The connection holds the database alone, so that no other can read a page while it
-/// changes sum: it waits for the others as a write does, then refuses.
-void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
-               Lectura lectura) {
+/// changes sum: it waits for the others as a write does, then refuses. A database that `reconocer`
+/// does not take is refused before anything is written, and left with its log as it was.
+void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, Lectura lectura,
+               const char* reconocer) {
   Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas(lectura));
   sqlite3* base = vieja.get();
   const auto ejecutar = [&](const char* sql) {
     comprobar(base, sqlite3_exec(base, sql, nullptr, nullptr, nullptr));
   };
   comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
+  // A close copies the log into the database: until the conversion has done so itself, it must not.
+  comprobar(base, sqlite3_db_config(base, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr));
   ejecutar("PRAGMA locking_mode = EXCLUSIVE");
   // The first read takes the database for this connection alone, in either journal mode, and
   // recovers its log.
@@ -115,13 +127,18 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
     if ((codigo & 0xFF) == SQLITE_BUSY) throw Fallo(kOcupadaParaConvertir);
     fallar(base, codigo);
   }
+  const bool es_propia = leer_entero(base, reconocer) != 0;
   const auto ya = static_cast<std::uint32_t>(leer_entero(base, "PRAGMA application_id"));
   int reservados = -1;
   comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
   ejecutar("COMMIT");
+  if (!es_propia || (reservados != 0 && reservados != kBytesDeSuma)) {
+    // The log that its first read made, if any, goes with the connection.
+    if (!hay_log(base)) sqlite3_db_config(base, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    throw Fallo(kDeOtraVersion);
+  }
   // Another station may have converted it, and died before it could copy the log.
   if (reservados != kBytesDeSuma || ya != kIdDeLasSumas) {
-    if (reservados != 0 && reservados != kBytesDeSuma) throw Fallo(kDeOtraVersion);
     // Pages written straight into the database would go unstamped. Under the exclusive locking
     // mode, the log's index is kept in memory, so that no other connection can use it meanwhile.
     const std::string modo{reinterpret_cast<const char*>(
@@ -136,18 +153,22 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
   // connects: the log is copied into the database now, or the conversion fails.
   comprobar(base,
             sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr));
+  sqlite3_db_config(base, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 }  // namespace
 
-Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
+Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+                   const char* reconocer)
     : ruta_(ruta), base_(nullptr, sqlite3_close), vaciadora_(nullptr, sqlite3_close) {
   // SQLite would make a new database, and so its -wal and -shm, writable by their owner alone. This
   // is closed before SQLite opens it, since a close drops the process's locks on a file.
   std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
   const Formato formato = formato_de(ruta);
-  if (formato == Formato::kConSumasAntiguas) convertir(ruta, espera, Lectura::kComprobadaOAntigua);
-  if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar);
+  if (formato == Formato::kConSumasAntiguas) {
+    convertir(ruta, espera, Lectura::kComprobadaOAntigua, reconocer);
+  }
+  if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar, reconocer);
   base_ = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas());
   sqlite3* base = base_.get();
   comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
@@ -156,6 +177,7 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
     comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
     ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
   }
+  if (leer_entero(reconocer) == 0) throw Fallo(kDeOtraVersion);
   // This takes the place of SQLite's own checkpoints.
   const auto anotar = [](void* anotadas, sqlite3*, const char*, int paginas) {
     *static_cast<int*>(anotadas) = paginas;

@@ -19,8 +19,11 @@ class Conexion : NoCopiable {
  public:
   /// Makes the database if it is missing. One whose pages carry no checksum, or the sum of the
   /// version before, is first converted in place, holding it alone; another connection that has it
-  /// open meanwhile makes this fail.
-  Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
+  /// open meanwhile makes this fail. `reconocer` is a query that answers 1 for a database of the
+  /// caller's kind, or one that holds nothing yet: another is refused, and one that would need a
+  /// conversion is refused before anything is written to it.
+  Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+           const char* reconocer);
 
   void ejecutar(const char* sql);
   std::int64_t leer_entero(const char* sql);

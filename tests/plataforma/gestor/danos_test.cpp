@@ -92,6 +92,15 @@ int en_el_shell(const std::string& orden) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
+/// The files of a database, its own and those beside it that SQLite makes.
+std::vector<std::string> archivos_de(const fs::path& base) {
+  std::vector<std::string> nombres;
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+    if (fs::exists(unir(base.native(), sufijo))) nombres.push_back(unir(base.native(), sufijo));
+  }
+  return nombres;
+}
+
 /// Runs SQL on a database through plain SQLite in a process of its own, which then dies without
 /// closing it, as a station that dies: its commits stay in the log, for the next start to recover.
 [[nodiscard]] bool morir_tras(Instalacion& instalacion, const fs::path& base,
@@ -699,6 +708,69 @@ TEST_F(Danos, ARestoreInTheRollbackJournalsModeIsConvertedForEveryStation) {
     reiniciar();
     EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << como;
     EXPECT_EQ(contenido(base()).substr(68, 4), "ZUN\x02") << como;
+  }
+}
+
+/// A database of a stranger's, which a plain connection makes, reserving so many bytes a page.
+std::string de_un_extrano(const fs::path& ruta, int reservados) {
+  sqlite3* plana = nullptr;
+  EXPECT_EQ(sqlite3_open(ruta.c_str(), &plana), SQLITE_OK);
+  ejecutar(plana, "CREATE TABLE clientes (nombre); INSERT INTO clientes VALUES ('uno'), ('dos')");
+  EXPECT_EQ(sqlite3_file_control(plana, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados),
+            SQLITE_OK);
+  ejecutar(plana, "VACUUM");
+  sqlite3_close(plana);
+  std::string bytes = contenido(ruta);
+  fs::remove(ruta);
+  return bytes;
+}
+
+// What is not a database of this version of the module is refused, whatever its pages carry, and
+// left as it was: the conversion must not be what rewrites it.
+TEST_F(Danos, ADatabaseOfAnotherKindIsRefusedAsItIsAndNotConverted) {
+  std::string otra_version = contenido(base());
+  otra_version[63] = 2;  // The schema's version.
+  quitar_sumas(base());
+  const std::string sin_sumas = contenido(base());
+  // The version's change, and rows, only in the log that a station that died left.
+  ASSERT_TRUE(
+      morir_tras(*this, base(), "PRAGMA user_version = 2; UPDATE registros SET datos = datos"));
+  const std::string log_viejo = contenido(raiz_ / "archivos.db-wal");
+  ASSERT_EQ(contenido(base()), sin_sumas);
+  ASSERT_GT(log_viejo.size(), 32U);
+  const fs::path ajena = raiz_ / "ajena.db";
+  struct Otra {
+    const char* cual;
+    std::string bytes;
+    std::string log;  ///< None if empty.
+  };
+  const std::vector<Otra> otras{
+      {"another schema version without sums", sin_sumas, log_viejo},
+      {"another schema version with the earlier sum", con_la_suma_de_antes(otra_version), ""},
+      {"a stranger's without sums", de_un_extrano(ajena, 0), ""},
+      {"a stranger's with the earlier sum", con_la_suma_de_antes(de_un_extrano(ajena, 8)), ""},
+  };
+  for (const auto& [cual, bytes, log] : otras) {
+    reiniciar();
+    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
+    escribir(base(), bytes);
+    std::vector<std::string> habia{base().native()};
+    if (!log.empty()) {
+      escribir(raiz_ / "archivos.db-wal", log);
+      habia.push_back(unir(base().native(), "-wal"));
+    }
+    CaptureStderr();
+    Bloque archivo;
+    EXPECT_EQ(archivo.abrir(Modo::kLectura), kErrorDeDisco) << cual;
+    EXPECT_THAT(GetCapturedStderr(),
+                HasSubstr("archivos.db: it is not a database of this version of the module\n"))
+        << cual;
+    reiniciar();
+    EXPECT_TRUE(contenido(base()) == bytes) << cual;
+    EXPECT_EQ(archivos_de(base()), habia) << cual;
+    if (!log.empty()) {
+      EXPECT_TRUE(contenido(raiz_ / "archivos.db-wal") == log) << cual;
+    }
   }
 }
 
