@@ -92,10 +92,10 @@ int en_el_shell(const std::string& orden) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
-/// The files of a database, its own and those beside it that SQLite makes.
+/// The files of a database, its own and those beside it that SQLite and the checksums make.
 std::vector<std::string> archivos_de(const fs::path& base) {
   std::vector<std::string> nombres;
-  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal", "-marca"}) {
     if (fs::exists(unir(base.native(), sufijo))) nombres.push_back(unir(base.native(), sufijo));
   }
   return nombres;
@@ -144,6 +144,13 @@ class Danos : public Instalacion {
   Choque chocar_tras(int hechas);
   /// Puts a database and its log in place, for the next start to recover.
   void restaurar(const std::string& base_danada, const std::string& log);
+  /// Puts these bytes in the place of the database, with none of the files beside it, for a new
+  /// process to find.
+  void poner_base(const std::string& bytes) {
+    reiniciar();
+    for (const std::string& archivo : archivos_de(base())) fs::remove(archivo);
+    escribir(base(), bytes);
+  }
 
   /// What a user's reads give: right, a clear error, or wrong without a word.
   enum class Respuesta { kCorrecta, kError, kErronea };
@@ -662,11 +669,7 @@ TEST_F(Danos, AConversionKilledAtAnyPointOrRaceWithAnotherLeavesTheDatabaseWhole
     quitar_sumas(base(), modo);
     const std::string vieja = contenido(base());
     for (const int milisegundos : {0, 1, 2, 4, 8, 16, 32, 64}) {
-      reiniciar();
-      for (const char* archivo : {"archivos.db-wal", "archivos.db-shm", "archivos.db-journal"}) {
-        fs::remove(raiz_ / archivo);
-      }
-      escribir(base(), vieja);
+      poner_base(vieja);
       const auto leer = [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); };
       OtraEstacion matada{*this, leer};
       OtraEstacion otra{*this, leer};
@@ -691,16 +694,13 @@ TEST_F(Danos, ARestoreInTheRollbackJournalsModeIsConvertedForEveryStation) {
            {"VACUUM INTO",
             unir("sqlite3 -bail '", base().native(), "' \"VACUUM INTO '", copia.native(), "'\"")},
        }) {
-    reiniciar();
+    poner_base(vieja);
     fs::remove(copia);
-    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
-    escribir(base(), vieja);
     ASSERT_EQ(en_el_shell(orden), 0) << como;
     const std::string restaurada = contenido(copia);
+    fs::remove(copia);
     ASSERT_EQ(restaurada.substr(18, 3), std::string("\1\1\0", 3)) << como;
-    fs::rename(copia, base());
-    fs::remove(raiz_ / "archivos.db-wal");
-    fs::remove(raiz_ / "archivos.db-shm");
+    poner_base(restaurada);
 
     EXPECT_EQ(leer_todo(), Respuesta::kCorrecta) << como;
     OtraEstacion otra{*this, [&](const Enlace&) { EXPECT_EQ(leer_todo(), Respuesta::kCorrecta); }};
@@ -751,9 +751,7 @@ TEST_F(Danos, ADatabaseOfAnotherKindIsRefusedAsItIsAndNotConverted) {
       {"a stranger's with the earlier sum", con_la_suma_de_antes(de_un_extrano(ajena, 8)), ""},
   };
   for (const auto& [cual, bytes, log] : otras) {
-    reiniciar();
-    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
-    escribir(base(), bytes);
+    poner_base(bytes);
     std::vector<std::string> habia{base().native()};
     if (!log.empty()) {
       escribir(raiz_ / "archivos.db-wal", log);
@@ -772,6 +770,49 @@ TEST_F(Danos, ADatabaseOfAnotherKindIsRefusedAsItIsAndNotConverted) {
       EXPECT_TRUE(contenido(raiz_ / "archivos.db-wal") == log) << cual;
     }
   }
+}
+
+// A conversion that died after its VACUUM had committed, and been synced, leaves that in the log,
+// which the next start recovers before it converts again. Damage in it is said, with the database
+// and the log left as they were, not taken as the log's torn end.
+TEST_F(Danos, AConversionWhoseOldLogIsDamagedIsRefusedAsItIs) {
+  quitar_sumas(base());
+  OtraEstacion muerta{
+      *this, [&](const Enlace&) {
+        sqlite3* vieja = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(base().c_str(), &vieja, SQLITE_OPEN_READWRITE,
+                                  gestor::vfs_con_sumas(gestor::Lectura::kSinComprobar)),
+                  SQLITE_OK);
+        ejecutar(vieja, "PRAGMA locking_mode = EXCLUSIVE");
+        ejecutar(vieja, "PRAGMA wal_autocheckpoint = 0");
+        int reservados = gestor::kBytesDeSuma;
+        ASSERT_EQ(sqlite3_file_control(vieja, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados),
+                  SQLITE_OK);
+        ejecutar(vieja, "VACUUM");
+        _exit(0);
+      }};
+  ASSERT_TRUE(muerta.terminar());
+  const std::string vieja = contenido(base());
+  ASSERT_EQ(vieja[20], 0);
+  const fs::path marca = raiz_ / "archivos.db-marca";
+  ASSERT_TRUE(fs::exists(marca));
+  const std::string marcada = contenido(marca);
+  std::string log = contenido(raiz_ / "archivos.db-wal");
+  ASSERT_GT(log.size(), 32U + 3 * (24 + 4096));
+  log[32 + 24 + 1000] ^= 1;
+  escribir(raiz_ / "archivos.db-wal", log);
+  const std::vector<std::string> habia = archivos_de(base());
+  CaptureStderr();
+  Bloque archivo;
+  EXPECT_EQ(archivo.abrir(Modo::kLectura), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(),
+              HasSubstr("archivos.db: frame 1 of archivos.db-wal is damaged: its checksum does not "
+                        "match\n"));
+  reiniciar();
+  EXPECT_TRUE(contenido(base()) == vieja);
+  EXPECT_TRUE(contenido(raiz_ / "archivos.db-wal") == log);
+  EXPECT_TRUE(contenido(marca) == marcada);
+  EXPECT_EQ(archivos_de(base()), habia);
 }
 
 /// Rows of a table of its own, which a plain connection adds to a database, and reads back.
@@ -805,9 +846,7 @@ TEST_F(Danos, AConversionThatFailsLeavesEveryRowAsItWas) {
   }
   // The disk fills at points from the database's own size to past what converting it takes.
   for (std::size_t sitio = vieja.size(); sitio < 3 * vieja.size(); sitio += vieja.size() / 8) {
-    reiniciar();
-    for (const char* archivo : {"archivos.db-wal", "archivos.db-shm"}) fs::remove(raiz_ / archivo);
-    escribir(base(), vieja);
+    poner_base(vieja);
     ASSERT_TRUE(morir_tras(*this, base(), kAgregarFilas));
     OtraEstacion sin_sitio{*this, [&](const Enlace&) {
                              const DiscoLleno disco{static_cast<rlim_t>(sitio)};
