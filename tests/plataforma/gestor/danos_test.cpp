@@ -890,7 +890,7 @@ TEST_F(Danos, ADatabaseThatReservesNoRoomIsNeitherWrittenNorTakenForData) {
 std::string respaldar(std::string_view base) {
   constexpr std::string_view kOrden = R"sh(umask 007
 base=BASE
-if [ ! -f "$base" ]; then echo "$base: no such file" >&2; false
+if [ ! -r "$base" ]; then echo "$base: missing, or not readable" >&2; false
 else
   copia=$(mktemp -d respaldo.XXXXXX) &&
     sqlite3 -bail -cmd ".load SUMAS" -cmd ".open --readonly $base" \
@@ -940,7 +940,7 @@ TEST_F(Danos, TheBackupKeepsACopyOnlyIfEveryPageOfItChecks) {
   // A mistyped folder is no damage.
   EXPECT_NE(en_respaldos((raiz_ / "otra/archivos.db").native()), 0);
   EXPECT_EQ(contenido(carpeta / "errores"),
-            unir((raiz_ / "otra/archivos.db").native(), ": no such file\n"));
+            unir((raiz_ / "otra/archivos.db").native(), ": missing, or not readable\n"));
   EXPECT_THAT(quedan(), testing::ElementsAre("errores"));
 
   escribir(base(), sana);
