@@ -20,6 +20,7 @@ SQLITE_EXTENSION_INIT1
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -311,8 +312,9 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
 // the recovery say less. A mark must never stand over a frame that may be written again without a
 // sync first: the first frame of a transaction, written over what lies past the end of the log,
 // lowers it, and a log that starts over with a new salt clears it, in both cases onto the disk
-// before the write. A lock on the file keeps each mark's walk, sync and write whole against those
-// changes.
+// before the write. The first frame also tells, in the same file, which process writes the
+// transaction from there: another's sync marks none of its frames. A lock on the file keeps each
+// mark's walk, sync and write whole against those changes.
 
 /// A frame number, from 1, and 0 for the log's header.
 using Marco = std::int64_t;
@@ -335,12 +337,53 @@ struct Marca {
   bool operator==(const Marca&) const = default;
 };
 
-/// "ZUNM", the salt, the page size, the frame, its checksum, and an XXH3 sum of those.
-constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;
-constexpr std::size_t kLargoDeLaMarca = 36;
-constexpr std::size_t kSumaDeLaMarca = 28;
+/// The transaction that a process writes into a log, or last wrote there, from frame `marco` on.
+struct EnCurso {
+  std::uint64_t sal = 0;
+  Marco marco = 0;
+  std::uint32_t proceso = 0;
+};
 
-std::uint64_t suma_de_la_marca(Bytes bytes) { return XXH3_64bits(bytes.data(), kSumaDeLaMarca); }
+std::uint32_t este_proceso() { return static_cast<std::uint32_t>(getpid()); }
+
+/// The file holds the mark, then what is being written: each a magic number, its fields and an
+/// XXH3 sum of those.
+///   mark: "ZUNM", the salt, the page size, the frame, its checksum;
+///   what is being written: "ZUNE", the salt, the frame, the process.
+constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;
+constexpr std::uint32_t kMagiaDeLoEnCurso = 0x5A554E45;
+constexpr std::size_t kLargoDeLaMarca = 36;
+constexpr std::size_t kLargoDeLoEnCurso = 28;
+
+/// One of the file's records, `largo` bytes at `lugar`: its last 8 are the sum of the rest.
+template <std::size_t largo>
+class Registro {
+ public:
+  explicit Registro(std::uint32_t magia) { poner32(bytes_.data(), magia); }
+
+  unsigned char* datos() { return bytes_.data() + 4; }
+  const unsigned char* datos() const { return bytes_.data() + 4; }
+
+  bool leer(int archivo, off_t lugar) {
+    const std::uint32_t magia = leer32(bytes_.data());
+    return pread(archivo, bytes_.data(), largo, lugar) == static_cast<ssize_t>(largo) &&
+           leer32(bytes_.data()) == magia && guardada() == suma();
+  }
+  bool escribir(int archivo, off_t lugar) {
+    const std::uint64_t valor = suma();
+    poner32(&bytes_[largo - 8], static_cast<std::uint32_t>(valor >> 32));
+    poner32(&bytes_[largo - 4], static_cast<std::uint32_t>(valor));
+    return pwrite(archivo, bytes_.data(), largo, lugar) == static_cast<ssize_t>(largo);
+  }
+
+ private:
+  std::uint64_t suma() const { return XXH3_64bits(bytes_.data(), largo - 8); }
+  std::uint64_t guardada() const {
+    return std::uint64_t{leer32(&bytes_[largo - 8])} << 32 | leer32(&bytes_[largo - 4]);
+  }
+
+  std::array<unsigned char, largo> bytes_{};
+};
 
 /// The file of marks of a log, open and locked while this lives: shared to read a mark, alone to
 /// write one. It is made on first use beside the database, as SQLite makes the log: with the
@@ -353,17 +396,10 @@ class Marcas {
     const char* base = sqlite3_filename_database(log);
     if (base == nullptr || *base == '\0') return;
     const std::string ruta = std::string(base) + "-marca";
-    if (uso == Uso::kLeer) {
-      archivo_ = open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    } else {
-      struct stat de_la_base {};
-      if (stat(base, &de_la_base) != 0) return;
-      archivo_ = open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0);
-      struct stat nuevo {};
-      if (archivo_ >= 0 && fstat(archivo_, &nuevo) == 0 && nuevo.st_size == 0) {
-        if (geteuid() == 0) std::ignore = fchown(archivo_, de_la_base.st_uid, de_la_base.st_gid);
-        fchmod(archivo_, de_la_base.st_mode & 0777);
-      }
+    const int modo = uso == Uso::kLeer ? O_RDONLY : O_RDWR;
+    archivo_ = open(ruta.c_str(), modo | O_CLOEXEC | O_NOFOLLOW);
+    if (archivo_ < 0 && errno == ENOENT && uso == Uso::kEscribir && crear(base, ruta)) {
+      archivo_ = open(ruta.c_str(), modo | O_CLOEXEC | O_NOFOLLOW);
     }
     while (archivo_ >= 0 && flock(archivo_, uso == Uso::kLeer ? LOCK_SH : LOCK_EX) != 0) {
       if (errno != EINTR) cerrar();
@@ -377,34 +413,44 @@ class Marcas {
   explicit operator bool() const { return archivo_ >= 0; }
 
   std::optional<Marca> leer() const {
-    std::array<unsigned char, kLargoDeLaMarca> bytes{};
-    if (pread(archivo_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-      return std::nullopt;
-    }
-    const std::uint64_t guardada =
-        std::uint64_t{leer32(&bytes[kSumaDeLaMarca])} << 32 | leer32(&bytes[kSumaDeLaMarca + 4]);
-    if (leer32(bytes.data()) != kMagiaDeLaMarca || guardada != suma_de_la_marca(bytes)) {
-      return std::nullopt;
-    }
-    return Marca{.sal = sal_en(&bytes[4]),
-                 .pagina = leer32(&bytes[12]),
-                 .marco = leer32(&bytes[16]),
-                 .suma = suma_en(&bytes[20])};
+    Registro<kLargoDeLaMarca> registro(kMagiaDeLaMarca);
+    if (!registro.leer(archivo_, 0)) return std::nullopt;
+    const unsigned char* datos = registro.datos();
+    return Marca{.sal = sal_en(&datos[0]),
+                 .pagina = leer32(&datos[8]),
+                 .marco = leer32(&datos[12]),
+                 .suma = suma_en(&datos[16])};
   }
 
   bool escribir(const Marca& marca) const {
-    std::array<unsigned char, kLargoDeLaMarca> bytes{};
-    poner32(&bytes[0], kMagiaDeLaMarca);
-    poner32(&bytes[4], static_cast<std::uint32_t>(marca.sal >> 32));
-    poner32(&bytes[8], static_cast<std::uint32_t>(marca.sal));
-    poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
-    poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
-    poner32(&bytes[20], marca.suma.s0);
-    poner32(&bytes[24], marca.suma.s1);
-    const std::uint64_t suma = suma_de_la_marca(bytes);
-    poner32(&bytes[kSumaDeLaMarca], static_cast<std::uint32_t>(suma >> 32));
-    poner32(&bytes[kSumaDeLaMarca + 4], static_cast<std::uint32_t>(suma));
-    return pwrite(archivo_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    Registro<kLargoDeLaMarca> registro(kMagiaDeLaMarca);
+    unsigned char* datos = registro.datos();
+    poner32(&datos[0], static_cast<std::uint32_t>(marca.sal >> 32));
+    poner32(&datos[4], static_cast<std::uint32_t>(marca.sal));
+    poner32(&datos[8], static_cast<std::uint32_t>(marca.pagina));
+    poner32(&datos[12], static_cast<std::uint32_t>(marca.marco));
+    poner32(&datos[16], marca.suma.s0);
+    poner32(&datos[20], marca.suma.s1);
+    return registro.escribir(archivo_, 0);
+  }
+
+  std::optional<EnCurso> en_curso() const {
+    Registro<kLargoDeLoEnCurso> registro(kMagiaDeLoEnCurso);
+    if (!registro.leer(archivo_, kLargoDeLaMarca)) return std::nullopt;
+    const unsigned char* datos = registro.datos();
+    return EnCurso{
+        .sal = sal_en(&datos[0]), .marco = leer32(&datos[8]), .proceso = leer32(&datos[12])};
+  }
+
+  /// Needs no sync: it speaks to the processes that are running, which a power cut ends.
+  bool escribir(const EnCurso& en_curso) const {
+    Registro<kLargoDeLoEnCurso> registro(kMagiaDeLoEnCurso);
+    unsigned char* datos = registro.datos();
+    poner32(&datos[0], static_cast<std::uint32_t>(en_curso.sal >> 32));
+    poner32(&datos[4], static_cast<std::uint32_t>(en_curso.sal));
+    poner32(&datos[8], static_cast<std::uint32_t>(en_curso.marco));
+    poner32(&datos[12], en_curso.proceso);
+    return registro.escribir(archivo_, kLargoDeLaMarca);
   }
 
   /// A mark that the disk must have before the write that it guards. A sync that fails fails that
@@ -415,6 +461,24 @@ class Marcas {
   }
 
  private:
+  /// Makes the file whole under another name first, so that a creator that dies leaves none that
+  /// others may not open. False if it cannot be made.
+  static bool crear(const char* base, const std::string& ruta) {
+    struct stat de_la_base {};
+    if (stat(base, &de_la_base) != 0) return false;
+    const std::string nueva = ruta + "." + std::to_string(getpid());
+    const int archivo = open(nueva.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                             de_la_base.st_mode & 0777);
+    if (archivo < 0) return false;
+    if (geteuid() == 0) std::ignore = fchown(archivo, de_la_base.st_uid, de_la_base.st_gid);
+    const bool hecha = fchmod(archivo, de_la_base.st_mode & 0777) == 0;
+    close(archivo);
+    // Another may have made it meanwhile: that one stands.
+    const bool puesta = hecha && (link(nueva.c_str(), ruta.c_str()) == 0 || errno == EEXIST);
+    unlink(nueva.c_str());
+    return puesta;
+  }
+
   void cerrar() {
     if (archivo_ >= 0) close(archivo_);  // Which lets the lock go.
     archivo_ = -1;
@@ -446,8 +510,10 @@ class Cadena {
     const std::int64_t lugar = lugar_del_marco(log_, numero_ + 1);
     if (lugar + log_.marco() > tamano_) return false;
     if (lugar < leidos_desde_ || lugar + log_.marco() > leidos_desde_ + largo_leido()) {
+      // A walk often ends within a frame or two: the batch grows as it goes on.
+      por_lectura_ = std::clamp<std::int64_t>(por_lectura_ * 2, 1, kPorLectura);
       const std::int64_t cuantos =
-          std::min<std::int64_t>(kPorLectura, (tamano_ - lugar) / log_.marco());
+          std::min<std::int64_t>(por_lectura_, (tamano_ - lugar) / log_.marco());
       marco_ = {};
       leidos_.resize(static_cast<std::size_t>(cuantos * log_.marco()));
       if (leer_real(abierto_, leidos_.data(), largo_leido(), lugar) != SQLITE_OK) {
@@ -490,6 +556,7 @@ class Cadena {
   SumaDelLog suma_;
   std::vector<unsigned char> leidos_;
   std::int64_t leidos_desde_ = 0;
+  std::int64_t por_lectura_ = 0;
   Bytes marco_;
   bool rota_ = false;
 };
@@ -504,17 +571,26 @@ bool sigue_en_su_lugar(Abierto& abierto, const Marca& marca) {
 }
 
 /// How far a sync made now syncs the log: to its last commit along the chain, walked on from the
-/// mark where that still stands.
-std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optional<Marca>& vieja) {
+/// mark where that still stands, and short of the transaction that another process is writing.
+/// That one's frames lie past the commits that the others know of: the transaction may yet fail
+/// and be written again, and it may have begun over frames that it writes again as they were, with
+/// a commit that a station left as it died after them. Only the process that writes it marks its
+/// frames, at the sync of its commit.
+std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optional<Marca>& vieja,
+                                            const std::optional<EnCurso>& en_curso) {
   const std::optional<Log> log = log_en_disco(abierto);
   if (!log) return std::nullopt;
+  const Marco ultimo = en_curso && en_curso->sal == log->sal && en_curso->proceso != este_proceso()
+                           ? en_curso->marco - 1
+                           : std::numeric_limits<Marco>::max();
   Marca desde{.sal = log->sal, .pagina = log->pagina, .marco = 0, .suma = log->suma};
   if (vieja && vieja->sal == log->sal && vieja->pagina == log->pagina &&
       sigue_en_su_lugar(abierto, *vieja)) {
     desde = *vieja;
   }
   Marca hasta = desde;
-  for (Cadena cadena(abierto, *log, desde.marco, desde.suma); cadena.avanzar();) {
+  for (Cadena cadena(abierto, *log, desde.marco, desde.suma);
+       cadena.numero() < ultimo && cadena.avanzar();) {
     if (cadena.confirma()) {
       hasta = {
           .sal = log->sal, .pagina = log->pagina, .marco = cadena.numero(), .suma = cadena.suma()};
@@ -530,7 +606,7 @@ int sincronizar_log(Abierto& abierto, int opciones) {
   const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
   if (!marcas) return real->pMethods->xSync(real, opciones);
   const std::optional<Marca> vieja = marcas.leer();
-  const std::optional<Marca> nueva = marca_tras_sincronizar(abierto, vieja);
+  const std::optional<Marca> nueva = marca_tras_sincronizar(abierto, vieja, marcas.en_curso());
   if (const int codigo = real->pMethods->xSync(real, opciones)) return codigo;
   // A mark that cannot be written only makes the next recovery say less.
   if (nueva && nueva != vieja) marcas.escribir(*nueva);
@@ -539,7 +615,8 @@ int sincronizar_log(Abierto& abierto, int opciones) {
 
 /// Writes the header of frame `lugar`. The first frame of a transaction is written after the last
 /// commit, over what a station may have left there: a commit struck out, or one whose station died
-/// at its sync, which a mark may stand over. The mark is lowered to before it first.
+/// at its sync, which a mark may stand over. The mark is lowered to before it first, and the file
+/// says which process writes from there on, so that no other's sync marks those frames.
 int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
                                std::int64_t lugar) {
   const std::optional<Log> log = log_en_disco(abierto);
@@ -565,18 +642,21 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
                          .suma = marco > 1 ? suma_en(&previa[16]) : log->suma};
     if (const int codigo = marcas.escribir_sincronizada(rebajada)) return codigo;
   }
+  const EnCurso en_curso{.sal = log->sal, .marco = marco, .proceso = este_proceso()};
+  if (!marcas.escribir(en_curso)) return SQLITE_IOERR_WRITE;
   return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
 }
 
-/// Writes the header of a log that starts over with a new salt. A header that the disk does not yet
-/// have may be lost, and with it the new salt, while frames written after it are kept: a mark of
-/// the salt before is cleared first.
+/// Writes the header of a log that starts over, which holds no commit then: a mark of frames
+/// before it is cleared first. A log that starts over with the salt that it had (a station that
+/// died after its sync, before the others learnt of its commit, left its frames and their mark)
+/// writes them again; one with a new salt may lose its header, which the disk does not have yet,
+/// and keep frames written after it.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
   if (!marcas) return SQLITE_IOERR_WRITE;
   const std::uint64_t sal = sal_en(&cabecera[16]);
-  if (const std::optional<Marca> marca = marcas.leer();
-      marca && marca->sal != sal && marca->marco > 0) {
+  if (const std::optional<Marca> marca = marcas.leer(); marca && marca->marco > 0) {
     if (const int codigo =
             marcas.escribir_sincronizada(Marca{.sal = sal, .pagina = leer32(&cabecera[8])})) {
       return codigo;

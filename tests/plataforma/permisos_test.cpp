@@ -66,6 +66,7 @@ TEST_F(Permisos, NothingThatIsMadeGivesOthersAnyAccess) {
     for (const auto& [nombre, usar] : usos_) usar();
     llamar("Impresoras", area_, SolicitudImpresion{.comando_impresion = "01"});
     ASSERT_TRUE(fs::exists(raiz / "archivos.db-wal"));
+    ASSERT_TRUE(fs::exists(raiz / "archivos.db-marca"));
     ASSERT_TRUE(fs::exists(raiz / "bitacora.log"));
     const auto permitido = [&](mode_t modo) { return fs::perms(modo & ~mascara); };
     for (const auto& entrada : fs::recursive_directory_iterator(raiz)) {

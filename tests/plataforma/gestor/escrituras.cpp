@@ -22,6 +22,8 @@ namespace zun {
 
 int sincronizaciones = 0;
 std::function<bool()> falla_el_disco;
+AlEscribir antes_de_escribir;
+AlEscribir tras_escribir;
 
 namespace {
 
@@ -115,9 +117,13 @@ ssize_t escribir_en(int descriptor, const void* bytes, std::size_t cuantos, off6
     anotar(Evento::Tipo::kEscritura, *archivo, static_cast<std::uint64_t>(lugar),
            {static_cast<const char*>(bytes), cuantos});
   }
+  if (antes_de_escribir) {
+    antes_de_escribir(ruta_de(descriptor), cuantos, static_cast<std::uint64_t>(lugar));
+  }
   const bool cabecera = es_cabecera_de_marco(descriptor, cuantos);
   const auto hechos =
       static_cast<ssize_t>(syscall(SYS_pwrite64, descriptor, bytes, cuantos, lugar));
+  if (tras_escribir) tras_escribir(ruta_de(descriptor), cuantos, static_cast<std::uint64_t>(lugar));
   if (cabecera && --cabeceras_hasta_matar == 0) raise(SIGKILL);
   return hechos;
 }

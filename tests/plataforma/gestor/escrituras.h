@@ -25,6 +25,13 @@ extern std::function<bool()> falla_el_disco;
 /// station that dies between the header and the page. 0 never does.
 void matar_tras_cabecera(int n);
 
+/// Called before and after each write of this process, with the file's path, the write's length and
+/// its place, so that a test can stop or kill a station at a chosen write.
+using AlEscribir =
+    std::function<void(const std::string& ruta, std::size_t cuantos, std::uint64_t lugar)>;
+extern AlEscribir antes_de_escribir;
+extern AlEscribir tras_escribir;
+
 /// One write, sync, truncation or removal of a file under the recorded folder, or a promise.
 struct Evento {
   enum class Tipo : std::uint32_t { kEscritura, kSincronia, kTruncado, kBorrado, kPromesa };
