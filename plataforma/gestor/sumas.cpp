@@ -18,6 +18,7 @@ SQLITE_EXTENSION_INIT1
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -156,16 +157,26 @@ struct SumaDelLog {
 SumaDelLog suma_en(const unsigned char* bytes) { return {leer32(bytes), leer32(bytes + 4)}; }
 
 /// Over words of the byte order that the log's magic number names, two at a time.
-SumaDelLog sumar_al_log(SumaDelLog suma, Bytes bytes, bool alto_primero) {
+template <bool kVolteadas>
+SumaDelLog sumar_palabras(SumaDelLog suma, Bytes bytes) {
   const auto palabra = [&](std::size_t i) {
-    const std::uint32_t valor = leer32(&bytes[i]);
-    return alto_primero ? valor : __builtin_bswap32(valor);
+    std::uint32_t valor = 0;
+    std::memcpy(&valor, &bytes[i], sizeof valor);
+    if constexpr (kVolteadas) valor = __builtin_bswap32(valor);
+    return valor;
   };
   for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
     suma.s0 += palabra(i) + suma.s1;
     suma.s1 += palabra(i + 4) + suma.s0;
   }
   return suma;
+}
+
+/// Each frame of the log is summed as it is written and again as its sync walks it: the words are
+/// read in the machine's own order, and turned only where the log's differs.
+SumaDelLog sumar_al_log(SumaDelLog suma, Bytes bytes, bool alto_primero) {
+  const bool como_la_maquina = alto_primero == (std::endian::native == std::endian::big);
+  return como_la_maquina ? sumar_palabras<false>(suma, bytes) : sumar_palabras<true>(suma, bytes);
 }
 
 /// What a log's header says, as far as a frame's checksum needs it.
@@ -216,6 +227,9 @@ struct Abierto {
   Tipo tipo;
   Lectura lectura;
   sqlite3_filename nombre;  ///< As SQLite gave it, which keeps it while the file is open.
+  /// For a log, its file of marks, open to read and write while the log is, if it was there when
+  /// the log was opened; -1 if not. Only what is on disk is read from it.
+  int marcas;
 
   sqlite3_file* real();
 };
@@ -319,10 +333,6 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
 /// A frame number, from 1, and 0 for the log's header.
 using Marco = std::int64_t;
 
-Marco marco_en(const Log& log, std::int64_t lugar) {
-  return (lugar - kCabeceraDelLog) / log.marco() + 1;
-}
-
 std::int64_t lugar_del_marco(const Log& log, Marco marco) {
   return kCabeceraDelLog + (marco - 1) * log.marco();
 }
@@ -392,20 +402,22 @@ class Marcas {
  public:
   enum class Uso { kLeer, kEscribir };
 
-  Marcas(sqlite3_filename log, Uso uso) {
-    const char* base = sqlite3_filename_database(log);
-    if (base == nullptr || *base == '\0') return;
-    const std::string ruta = std::string(base) + "-marca";
-    const int modo = uso == Uso::kLeer ? O_RDONLY : O_RDWR;
-    archivo_ = open(ruta.c_str(), modo | O_CLOEXEC | O_NOFOLLOW);
-    if (archivo_ < 0 && errno == ENOENT && uso == Uso::kEscribir && crear(base, ruta)) {
-      archivo_ = open(ruta.c_str(), modo | O_CLOEXEC | O_NOFOLLOW);
-    }
+  /// The one that the log holds open, or else one opened for this use alone.
+  Marcas(const Abierto& log, Uso uso) : archivo_(log.marcas), propio_(log.marcas < 0) {
+    if (propio_) archivo_ = abrir(log.nombre, uso);
     while (archivo_ >= 0 && flock(archivo_, uso == Uso::kLeer ? LOCK_SH : LOCK_EX) != 0) {
       if (errno != EINTR) cerrar();
     }
   }
   ~Marcas() { cerrar(); }
+
+  /// Opens the file of marks of the log `log` to read and write, for as long as the log is open, if
+  /// it is there. -1 if not.
+  static int abrir_para_el_log(sqlite3_filename log) {
+    const char* base = sqlite3_filename_database(log);
+    if (base == nullptr || *base == '\0') return -1;
+    return open((std::string(base) + "-marca").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  }
   Marcas(const Marcas&) = delete;
   Marcas& operator=(const Marcas&) = delete;
 
@@ -461,6 +473,19 @@ class Marcas {
   }
 
  private:
+  /// Opens the file of marks of the log `log`, making it first for `kEscribir`. -1 if it cannot.
+  static int abrir(sqlite3_filename log, Uso uso) {
+    const char* base = sqlite3_filename_database(log);
+    if (base == nullptr || *base == '\0') return -1;
+    const std::string ruta = std::string(base) + "-marca";
+    const int modo = (uso == Uso::kLeer ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW;
+    const int archivo = open(ruta.c_str(), modo);
+    if (archivo >= 0 || errno != ENOENT || uso != Uso::kEscribir || !crear(base, ruta)) {
+      return archivo;
+    }
+    return open(ruta.c_str(), modo);
+  }
+
   /// Makes the file whole under another name first, so that a creator that dies leaves none that
   /// others may not open. False if it cannot be made.
   static bool crear(const char* base, const std::string& ruta) {
@@ -480,11 +505,18 @@ class Marcas {
   }
 
   void cerrar() {
-    if (archivo_ >= 0) close(archivo_);  // Which lets the lock go.
+    if (archivo_ >= 0) {
+      if (propio_) {
+        close(archivo_);  // Which lets the lock go.
+      } else {
+        flock(archivo_, LOCK_UN);
+      }
+    }
     archivo_ = -1;
   }
 
-  int archivo_ = -1;
+  int archivo_;
+  bool propio_;
 };
 
 /// The header of the log as it stands on disk, or nothing where SQLite would take the log for
@@ -603,7 +635,7 @@ std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optiona
 /// what the sync then keeps.
 int sincronizar_log(Abierto& abierto, int opciones) {
   sqlite3_file* real = abierto.real();
-  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  const Marcas marcas(abierto, Marcas::Uso::kEscribir);
   if (!marcas) return real->pMethods->xSync(real, opciones);
   const std::optional<Marca> vieja = marcas.leer();
   const std::optional<Marca> nueva = marca_tras_sincronizar(abierto, vieja, marcas.en_curso());
@@ -613,26 +645,44 @@ int sincronizar_log(Abierto& abierto, int opciones) {
   return SQLITE_OK;
 }
 
+/// The page size of a log whose frame's header lies at `lugar`, where only one puts one there.
+std::optional<std::int64_t> pagina_que_pone_un_marco_en(std::int64_t lugar) {
+  std::optional<std::int64_t> hallada;
+  for (std::int64_t pagina = 512; pagina <= 65536; pagina *= 2) {
+    if ((lugar - kCabeceraDelLog) % (kCabeceraDelMarco + pagina) != 0) continue;
+    if (hallada) return std::nullopt;
+    hallada = pagina;
+  }
+  return hallada;
+}
+
 /// Writes the header of frame `lugar`. The first frame of a transaction is written after the last
 /// commit, over what a station may have left there: a commit struck out, or one whose station died
 /// at its sync, which a mark may stand over. The mark is lowered to before it first, and the file
 /// says which process writes from there on, so that no other's sync marks those frames.
 int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
                                std::int64_t lugar) {
-  const std::optional<Log> log = log_en_disco(abierto);
-  if (!log || (lugar - kCabeceraDelLog) % log->marco() != 0) {
-    return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+  const auto escribir = [&] { return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar); };
+  // Most often one page size alone puts a frame's header here, which spares reading the log's.
+  std::optional<Log> log;
+  std::optional<std::int64_t> pagina = pagina_que_pone_un_marco_en(lugar);
+  if (!pagina) {
+    log = log_en_disco(abierto);
+    if (!log || (lugar - kCabeceraDelLog) % log->marco() != 0) return escribir();
+    pagina = log->pagina;
   }
-  const Marco marco = marco_en(*log, lugar);
+  const std::int64_t largo = kCabeceraDelMarco + *pagina;
+  const Marco marco = (lugar - kCabeceraDelLog) / largo + 1;
   std::array<unsigned char, kCabeceraDelMarco> previa{};
   if (marco > 1) {
-    if (const int codigo =
-            leer_real(abierto, previa.data(), kCabeceraDelMarco, lugar - log->marco())) {
+    if (const int codigo = leer_real(abierto, previa.data(), kCabeceraDelMarco, lugar - largo)) {
       return como_escritura(codigo);
     }
-    if (leer32(&previa[4]) == 0) return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+    if (leer32(&previa[4]) == 0) return escribir();
   }
-  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  if (!log) log = log_en_disco(abierto);
+  if (!log || log->pagina != *pagina) return escribir();
+  const Marcas marcas(abierto, Marcas::Uso::kEscribir);
   if (!marcas) return SQLITE_IOERR_WRITE;
   if (const std::optional<Marca> marca = marcas.leer();
       marca && marca->sal == log->sal && marca->marco >= marco) {
@@ -644,7 +694,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   }
   const EnCurso en_curso{.sal = log->sal, .marco = marco, .proceso = este_proceso()};
   if (!marcas.escribir(en_curso)) return SQLITE_IOERR_WRITE;
-  return escribir_real(abierto, cabecera, kCabeceraDelMarco, lugar);
+  return escribir();
 }
 
 /// Writes the header of a log that starts over, which holds no commit then: a mark of frames
@@ -653,7 +703,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 /// writes them again; one with a new salt may lose its header, which the disk does not have yet,
 /// and keep frames written after it.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
-  const Marcas marcas(abierto.nombre, Marcas::Uso::kEscribir);
+  const Marcas marcas(abierto, Marcas::Uso::kEscribir);
   if (!marcas) return SQLITE_IOERR_WRITE;
   const std::uint64_t sal = sal_en(&cabecera[16]);
   if (const std::optional<Marca> marca = marcas.leer(); marca && marca->marco > 0) {
@@ -671,7 +721,7 @@ int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
 /// before the mark of the log's salt.
 std::optional<Marco> marco_danado(Abierto& abierto, Bytes cabecera) {
   const std::optional<Marca> marca = [&] {
-    const Marcas marcas(abierto.nombre, Marcas::Uso::kLeer);
+    const Marcas marcas(abierto, Marcas::Uso::kLeer);
     return marcas ? marcas.leer() : std::nullopt;
   }();
   if (!marca || marca->marco == 0) return std::nullopt;
@@ -697,6 +747,7 @@ int cerrar(sqlite3_file* archivo) {
   Abierto& abierto = de(archivo);
   sqlite3_file* real = abierto.real();
   const int codigo = real->pMethods->xClose(real);
+  if (abierto.marcas >= 0) close(abierto.marcas);
   abierto.~Abierto();
   return codigo;
 }
@@ -850,8 +901,8 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
                                                           : Tipo::kOtro;
   const Lectura lectura = *static_cast<const Lectura*>(vfs->pAppData);
-  auto* abierto =
-      new (archivo) Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .nombre = nombre};
+  auto* abierto = new (archivo)
+      Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .nombre = nombre, .marcas = -1};
   sqlite3_file* real = abierto->real();
   real->pMethods = nullptr;
   const int codigo = por_defecto()->xOpen(por_defecto(), nombre, real, opciones, abiertas);
@@ -860,6 +911,7 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
     archivo->pMethods = nullptr;
     return codigo;
   }
+  if (tipo == Tipo::kLog) abierto->marcas = Marcas::abrir_para_el_log(nombre);
   archivo->pMethods = &kMetodos;
   return codigo;
 }
