@@ -278,6 +278,9 @@ int como_escritura(int codigo) {
   return codigo == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_WRITE : codigo;
 }
 
+void anotar_confirmacion(Abierto& abierto, std::uint64_t sal, std::int64_t inicio,
+                         std::int64_t pagina);
+
 /// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked
 /// out anew from that of the frame before as it stands on disk. SQLite wrote the header just
 /// before, or wrote it earlier if it is now writing the page again in place.
@@ -315,7 +318,12 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
     poner32(&marco[16], suma.s0);
     poner32(&marco[20], suma.s1);
   }
-  return escribir_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()), inicio);
+  if (const int codigo =
+          escribir_real(abierto, marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
+    return codigo;
+  }
+  if (leer32(&marco[4]) != 0) anotar_confirmacion(abierto, sal, inicio, cuantos);
+  return SQLITE_OK;
 }
 
 // What was synced. After each sync of the log, a small file beside the database, `-marca`, says
@@ -347,11 +355,13 @@ struct Marca {
   bool operator==(const Marca&) const = default;
 };
 
-/// The transaction that a process writes into a log, or last wrote there, from frame `marco` on.
+/// The transaction that a process writes into a log, or last wrote there, from frame `marco` on;
+/// and the frame of its commit, once it is written, or 0.
 struct EnCurso {
   std::uint64_t sal = 0;
   Marco marco = 0;
   std::uint32_t proceso = 0;
+  Marco confirmado = 0;
 };
 
 std::uint32_t este_proceso() { return static_cast<std::uint32_t>(getpid()); }
@@ -359,11 +369,11 @@ std::uint32_t este_proceso() { return static_cast<std::uint32_t>(getpid()); }
 /// The file holds the mark, then what is being written: each a magic number, its fields and an
 /// XXH3 sum of those.
 ///   mark: "ZUNM", the salt, the page size, the frame, its checksum;
-///   what is being written: "ZUNE", the salt, the frame, the process.
+///   what is being written: "ZUNE", the salt, the frame, the process, the commit's frame.
 constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;
 constexpr std::uint32_t kMagiaDeLoEnCurso = 0x5A554E45;
 constexpr std::size_t kLargoDeLaMarca = 36;
-constexpr std::size_t kLargoDeLoEnCurso = 28;
+constexpr std::size_t kLargoDeLoEnCurso = 32;
 
 /// One of the file's records, `largo` bytes at `lugar`: its last 8 are the sum of the rest.
 template <std::size_t largo>
@@ -450,8 +460,10 @@ class Marcas {
     Registro<kLargoDeLoEnCurso> registro(kMagiaDeLoEnCurso);
     if (!registro.leer(archivo_, kLargoDeLaMarca)) return std::nullopt;
     const unsigned char* datos = registro.datos();
-    return EnCurso{
-        .sal = sal_en(&datos[0]), .marco = leer32(&datos[8]), .proceso = leer32(&datos[12])};
+    return EnCurso{.sal = sal_en(&datos[0]),
+                   .marco = leer32(&datos[8]),
+                   .proceso = leer32(&datos[12]),
+                   .confirmado = leer32(&datos[16])};
   }
 
   /// Needs no sync: it speaks to the processes that are running, which a power cut ends.
@@ -462,6 +474,7 @@ class Marcas {
     poner32(&datos[4], static_cast<std::uint32_t>(en_curso.sal));
     poner32(&datos[8], static_cast<std::uint32_t>(en_curso.marco));
     poner32(&datos[12], en_curso.proceso);
+    poner32(&datos[16], static_cast<std::uint32_t>(en_curso.confirmado));
     return registro.escribir(archivo_, kLargoDeLaMarca);
   }
 
@@ -602,6 +615,27 @@ bool sigue_en_su_lugar(Abierto& abierto, const Marca& marca) {
          sal_en(&cola[0]) == marca.sal && suma_en(&cola[8]) == marca.suma;
 }
 
+/// The commit of this process's last transaction, once it is written: the frames before that
+/// transaction are commits that the others know of, and its own are written whole, so a sync that
+/// it makes after it needs no walk.
+std::optional<Marca> confirmacion_propia(Abierto& abierto, const Log& log,
+                                         const std::optional<EnCurso>& en_curso) {
+  if (!en_curso || en_curso->sal != log.sal || en_curso->proceso != este_proceso() ||
+      en_curso->confirmado < en_curso->marco || en_curso->marco == 0) {
+    return std::nullopt;
+  }
+  std::array<unsigned char, kCabeceraDelMarco> cabecera{};
+  if (leer_real(abierto, cabecera.data(), kCabeceraDelMarco,
+                lugar_del_marco(log, en_curso->confirmado)) != SQLITE_OK ||
+      leer32(&cabecera[4]) == 0 || sal_en(&cabecera[8]) != log.sal) {
+    return std::nullopt;
+  }
+  return Marca{.sal = log.sal,
+               .pagina = log.pagina,
+               .marco = en_curso->confirmado,
+               .suma = suma_en(&cabecera[16])};
+}
+
 /// How far a sync made now syncs the log: to its last commit along the chain, walked on from the
 /// mark where that still stands, and short of the transaction that another process is writing.
 /// That one's frames lie past the commits that the others know of: the transaction may yet fail
@@ -612,6 +646,9 @@ std::optional<Marca> marca_tras_sincronizar(Abierto& abierto, const std::optiona
                                             const std::optional<EnCurso>& en_curso) {
   const std::optional<Log> log = log_en_disco(abierto);
   if (!log) return std::nullopt;
+  if (const std::optional<Marca> propia = confirmacion_propia(abierto, *log, en_curso)) {
+    return vieja && vieja->sal == propia->sal && vieja->marco > propia->marco ? vieja : propia;
+  }
   const Marco ultimo = en_curso && en_curso->sal == log->sal && en_curso->proceso != este_proceso()
                            ? en_curso->marco - 1
                            : std::numeric_limits<Marco>::max();
@@ -695,6 +732,22 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   const EnCurso en_curso{.sal = log->sal, .marco = marco, .proceso = este_proceso()};
   if (!marcas.escribir(en_curso)) return SQLITE_IOERR_WRITE;
   return escribir();
+}
+
+/// Notes, once a commit's frame is written, where the transaction that this process writes ends.
+/// Without the file of marks held open, the sync walks instead.
+void anotar_confirmacion(Abierto& abierto, std::uint64_t sal, std::int64_t inicio,
+                         std::int64_t pagina) {
+  if (abierto.marcas < 0) return;
+  const Marcas marcas(abierto, Marcas::Uso::kEscribir);
+  std::optional<EnCurso> en_curso = marcas ? marcas.en_curso() : std::nullopt;
+  const Marco marco = (inicio - kCabeceraDelLog) / (kCabeceraDelMarco + pagina) + 1;
+  if (!en_curso || en_curso->sal != sal || en_curso->proceso != este_proceso() ||
+      en_curso->marco > marco) {
+    return;
+  }
+  en_curso->confirmado = marco;
+  marcas.escribir(*en_curso);  // Else the sync walks.
 }
 
 /// Writes the header of a log that starts over, which holds no commit then: a mark of frames
