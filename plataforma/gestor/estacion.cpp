@@ -112,12 +112,21 @@ Estado Estacion::cerrar(Ficha ficha) {
   Apertura* abierta = apertura(ficha);
   if (abierta == nullptr) return Estado::kNoAbierto;
   const AlSalir al_cerrar{[&] { olvidar(ficha); }};
+  const bool habia_lote = !abierta->lote.vacio();
   const Estado estado = guardar_lote(ficha);
-  if (sin_sincronizar_.contains(abierta->archivo.id)) {
-    almacen_.sincronizar();
-    sin_sincronizar_.clear();
+  // What the batch stored is on disk too, as what normal mode wrote; a transaction's end syncs
+  // what was stored inside it.
+  if (sin_sincronizar_.contains(abierta->archivo.id) ||
+      (habia_lote && correcto(estado) && !transaccion_)) {
+    sincronizar();
   }
   return estado;
+}
+
+void Estacion::sincronizar() {
+  if (transaccion_) return;
+  almacen_.sincronizar();
+  sin_sincronizar_.clear();
 }
 
 Apertura* Estacion::apertura(Ficha ficha) {
@@ -138,14 +147,9 @@ Estado Estacion::guardar_lote(Ficha ficha) {
   ZUN_EXIGE(abierta != nullptr);
   // What accelerated mode has answered is stored before the file is let go, however long the
   // other stations keep the turn.
-  const bool habia_lote = !abierta->lote.vacio();
   Estado estado = volcar(*abierta);
   while (estado == Estado::kBloqueado) estado = volcar(*abierta);
-  if (abierta->perdida) return Estado::kCorrecto;
-  // Then it is on disk, as a close leaves what normal mode wrote; a transaction's end syncs what
-  // was stored inside it.
-  if (correcto(estado) && habia_lote && !transaccion_) almacen_.sincronizar();
-  return estado;
+  return abierta->perdida ? Estado::kCorrecto : estado;
 }
 
 void Estacion::olvidar(Ficha ficha) noexcept {

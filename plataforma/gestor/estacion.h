@@ -52,15 +52,18 @@ class Estacion {
 
   /// `ficha` is the block's content before and after; a file open there gives way to the new one.
   Estado abrir(const Ruta& ruta, Modo modo, Ficha& ficha);
-  /// Stores what waits in the file's batch first, as `guardar_lote` does.
+  /// Stores what waits in the file's batch first, as `guardar_lote` does, and syncs it.
   Estado cerrar(Ficha ficha);
   Apertura* apertura(Ficha ficha);
 
   /// The open files whose batches hold writes that are not stored yet.
   std::vector<Ficha> con_lote() const;
-  /// Stores what waits in an open file's batch, waiting for the turn as long as it takes, and syncs
-  /// it outside a transaction. A file that is gone has nothing left to store.
+  /// Stores what waits in an open file's batch, waiting for the turn as long as it takes. A file
+  /// that is gone has nothing left to store.
   Estado guardar_lote(Ficha ficha);
+  /// Puts on disk what was committed outside a transaction; inside one, its end does. Throws a
+  /// `Fallo` that says the changes are stored if the disk does not confirm them.
+  void sincronizar();
 
   // These require a key number and a record length that the file has.
   Estado leer(Apertura& apertura, Operacion operacion, std::size_t llave, const char* valor);

@@ -68,18 +68,28 @@ Estado en_la_estacion(const Tarea& tarea) {
 }
 
 /// A normal end of the process, closed files or not, stores what accelerated mode has answered:
-/// every batch, each as its close would. It names each file whose writes it cannot store.
+/// every batch, each as its close would, and then syncs them once. It names each file whose writes
+/// it cannot store; a sync that fails says that what was stored is stored.
 void terminar_la_estacion() noexcept {
   Sesion& actual = sesion();
   if (!actual.estacion || actual.proceso != getpid()) return;
+  bool guardado = false;
   for (const Ficha ficha : actual.estacion->con_lote()) {
     const std::string ruta = a_utf8(actual.estacion->apertura(ficha)->ruta);
     const Estado estado =
         en_la_estacion([&](Estacion& estacion) { return estacion.guardar_lote(ficha); });
-    if (correcto(estado)) continue;
+    if (correcto(estado)) {
+      guardado = true;
+      continue;
+    }
     avisar(unir("the last writes to ", ruta, " in accelerated mode are lost, with status ",
                 std::to_string(numero_de(estado))));
   }
+  if (!guardado) return;
+  en_la_estacion([](Estacion& estacion) {
+    estacion.sincronizar();
+    return Estado::kCorrecto;
+  });
 }
 
 /// A file is missing only if the way to its place is clear. A broken link or a closed folder on

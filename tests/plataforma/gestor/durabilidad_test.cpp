@@ -180,6 +180,29 @@ TEST_F(Durabilidad, ANormalEndNamesAFileThatItCannotStoreOnce) {
   EXPECT_EQ(texto.find("the last writes to"), texto.rfind("the last writes to")) << texto;
 }
 
+// A batch that a normal end stores is synced; if the disk does not confirm it, the writes are said
+// to be stored, not lost.
+TEST_F(Durabilidad, ANormalEndWhoseSyncFailsSaysThatTheBatchIsStored) {
+  const std::filesystem::path avisos = raiz_ / "avisos.txt";
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          // The log is there, so that only the sync after the store is made.
+                          ASSERT_EQ(uno_.abrir(), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("A1aa"), kCorrecto);
+                          ASSERT_EQ(uno_.cerrar(), kCorrecto);
+                          ASSERT_EQ(uno_.abrir(Modo::kAcelerado), kCorrecto);
+                          ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+                          ASSERT_NE(std::freopen(avisos.c_str(), "w", stderr), nullptr);
+                          falla_el_disco = [] { return true; };
+                          std::exit(0);
+                        }};
+  ASSERT_TRUE(estacion.terminar());
+  std::ifstream archivo{avisos};
+  const std::string texto{std::istreambuf_iterator<char>{archivo}, {}};
+  EXPECT_THAT(texto, HasSubstr("the changes are stored, but the disk did not confirm them"));
+  EXPECT_THAT(texto, testing::Not(HasSubstr("are lost"))) << texto;
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("A1aa", "B1aa"));
+}
+
 // A child forked by the station that ends through exit, as one whose exec failed, is no station.
 TEST_F(Durabilidad, AForkedChildThatExitsLeavesTheStationsBatchesAlone) {
   OtraEstacion estacion{*this, [&](const Enlace&) {
