@@ -191,7 +191,7 @@ void Conexion::ejecutar(const char* sql) {
 }
 
 std::int64_t Conexion::leer_entero(const char* sql) {
-  return Sentencia{*this, sql}.consultar().entero(0);
+  return gestor::leer_entero(base_.get(), sql);
 }
 
 bool Conexion::en_transaccion() const { return sqlite3_get_autocommit(base_.get()) == 0; }

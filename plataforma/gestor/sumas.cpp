@@ -48,6 +48,15 @@ void poner32(unsigned char* bytes, std::uint32_t valor) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(valor >> (24 - 8 * i));
 }
 
+std::uint64_t leer64(const unsigned char* bytes) {
+  return std::uint64_t{leer32(bytes)} << 32 | leer32(bytes + 4);
+}
+
+void poner64(unsigned char* bytes, std::uint64_t valor) {
+  poner32(bytes, static_cast<std::uint32_t>(valor >> 32));
+  poner32(bytes + 4, static_cast<std::uint32_t>(valor));
+}
+
 bool es_tamano_de_pagina(std::int64_t tamano) {
   return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
 }
@@ -189,9 +198,7 @@ struct Log {
   std::int64_t marco() const { return kCabeceraDelMarco + pagina; }
 };
 
-std::uint64_t sal_en(const unsigned char* bytes) {
-  return std::uint64_t{leer32(bytes)} << 32 | leer32(bytes + 4);
-}
+std::uint64_t sal_en(const unsigned char* bytes) { return leer64(bytes); }
 
 /// The header as SQLite takes it at the recovery of the log, or nothing where SQLite would take the
 /// log for empty.
@@ -333,10 +340,10 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
 // file is never synced by itself: a mark that is lost, torn, of another salt or behind only makes
 // the recovery say less. A mark must never stand over a frame that may be written again without a
 // sync first: the first frame of a transaction, written over what lies past the end of the log,
-// lowers it, and a log that starts over with a new salt clears it, in both cases onto the disk
-// before the write. The first frame also tells, in the same file, which process writes the
-// transaction from there: another's sync marks none of its frames. A lock on the file keeps each
-// mark's walk, sync and write whole against those changes.
+// lowers it, and a log that starts over clears it, in both cases onto the disk before the write.
+// The first frame also tells, in the same file, which process writes the transaction from there:
+// another's sync marks none of its frames. A lock on the file keeps each mark's walk, sync and
+// write whole against those changes.
 
 /// A frame number, from 1, and 0 for the log's header.
 using Marco = std::int64_t;
@@ -390,17 +397,13 @@ class Registro {
            leer32(bytes_.data()) == magia && guardada() == suma();
   }
   bool escribir(int archivo, off_t lugar) {
-    const std::uint64_t valor = suma();
-    poner32(&bytes_[largo - 8], static_cast<std::uint32_t>(valor >> 32));
-    poner32(&bytes_[largo - 4], static_cast<std::uint32_t>(valor));
+    poner64(&bytes_[largo - 8], suma());
     return pwrite(archivo, bytes_.data(), largo, lugar) == static_cast<ssize_t>(largo);
   }
 
  private:
   std::uint64_t suma() const { return XXH3_64bits(bytes_.data(), largo - 8); }
-  std::uint64_t guardada() const {
-    return std::uint64_t{leer32(&bytes_[largo - 8])} << 32 | leer32(&bytes_[largo - 4]);
-  }
+  std::uint64_t guardada() const { return leer64(&bytes_[largo - 8]); }
 
   std::array<unsigned char, largo> bytes_{};
 };
@@ -447,8 +450,7 @@ class Marcas {
   bool escribir(const Marca& marca) const {
     Registro<kLargoDeLaMarca> registro(kMagiaDeLaMarca);
     unsigned char* datos = registro.datos();
-    poner32(&datos[0], static_cast<std::uint32_t>(marca.sal >> 32));
-    poner32(&datos[4], static_cast<std::uint32_t>(marca.sal));
+    poner64(&datos[0], marca.sal);
     poner32(&datos[8], static_cast<std::uint32_t>(marca.pagina));
     poner32(&datos[12], static_cast<std::uint32_t>(marca.marco));
     poner32(&datos[16], marca.suma.s0);
@@ -470,8 +472,7 @@ class Marcas {
   bool escribir(const EnCurso& en_curso) const {
     Registro<kLargoDeLoEnCurso> registro(kMagiaDeLoEnCurso);
     unsigned char* datos = registro.datos();
-    poner32(&datos[0], static_cast<std::uint32_t>(en_curso.sal >> 32));
-    poner32(&datos[4], static_cast<std::uint32_t>(en_curso.sal));
+    poner64(&datos[0], en_curso.sal);
     poner32(&datos[8], static_cast<std::uint32_t>(en_curso.marco));
     poner32(&datos[12], en_curso.proceso);
     poner32(&datos[16], static_cast<std::uint32_t>(en_curso.confirmado));
