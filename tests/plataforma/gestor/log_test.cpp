@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/escrituras.h"
 #include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
@@ -54,8 +55,9 @@ class Log : public Instalacion {
     EXPECT_TRUE(otra.terminar());
   }
 
-  /// The large records, read back in order: how many there are, each as it was last written.
-  int grandes(bool escritos_otra_vez) {
+  /// The large records, read back in order: how many there are, each as it was last written, or,
+  /// for `cualquiera`, as it was written at any time.
+  int grandes(bool escritos_otra_vez, bool cualquiera = false) {
     Bloque otro;
     otro.datos = std::string(kGrande, ' ');
     otro.llave = std::string(8, ' ');
@@ -65,15 +67,21 @@ class Log : public Instalacion {
          estado = otro.operar(Operacion::kLeerSiguiente), ++leidos) {
       EXPECT_EQ(estado, kCorrecto) << leidos;
       if (estado != kCorrecto) break;
-      EXPECT_EQ(otro.datos, grande(leidos, escritos_otra_vez && leidos % kCadaCuantos == 0))
-          << leidos;
+      const std::string ultimo = grande(leidos, escritos_otra_vez && leidos % kCadaCuantos == 0);
+      if (cualquiera && otro.datos != ultimo) {
+        EXPECT_EQ(otro.datos, grande(leidos)) << leidos;
+      } else {
+        EXPECT_EQ(otro.datos, ultimo) << leidos;
+      }
     }
     otro.cerrar();
     return leidos;
   }
 };
 
-enum class Fin { kNormal, kMatadaTrasCerrar, kMatadaAlGuardar };
+/// How the station that stores the batch ends: normally, killed after its close, killed while its
+/// close stores the batch, or killed there between a frame's header and its page.
+enum class Fin { kNormal, kMatadaTrasCerrar, kMatadaAlGuardar, kMatadaEntreCabeceraYPagina };
 
 class LoteGrande : public Log, public testing::WithParamInterface<Fin> {};
 
@@ -93,6 +101,9 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
                              ASSERT_EQ(otro.leer(grande(i).substr(0, 8)), kCorrecto);
                              ASSERT_EQ(otro.actualizar(grande(i, true)), kCorrecto);
                            }
+                           if (GetParam() == Fin::kMatadaEntreCabeceraYPagina) {
+                             matar_tras_cabecera(20);
+                           }
                            enlace.avisar();
                            ASSERT_EQ(otro.cerrar(), kCorrecto);
                            enlace.avisar();
@@ -100,8 +111,14 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
                            enlace.esperar();
                          }};
   ASSERT_TRUE(escritora.esperar());
-  if (GetParam() == Fin::kMatadaAlGuardar) {
-    std::this_thread::sleep_for(std::chrono::milliseconds{150});
+  const bool al_guardar =
+      GetParam() == Fin::kMatadaAlGuardar || GetParam() == Fin::kMatadaEntreCabeceraYPagina;
+  if (al_guardar) {
+    if (GetParam() == Fin::kMatadaAlGuardar) {
+      std::this_thread::sleep_for(std::chrono::milliseconds{150});
+    } else {
+      EXPECT_FALSE(escritora.terminar());  // It kills itself.
+    }
     escritora.matar();
   } else {
     ASSERT_TRUE(escritora.esperar());
@@ -114,8 +131,11 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
   insertar_aparte("A1aa");
   lectora->matar();
 
-  const int guardados = grandes(true);
-  if (GetParam() == Fin::kMatadaAlGuardar) {
+  if (GetParam() == Fin::kMatadaEntreCabeceraYPagina) {
+    // The batches that filled before the close were stored then: they stay, each record as it
+    // was written at some time, and the start reads them without a word.
+    EXPECT_LE(grandes(true, /*cualquiera=*/true), kLote);
+  } else if (const int guardados = grandes(true); al_guardar) {
     EXPECT_THAT(guardados, testing::AnyOf(0, kLote));
   } else {
     EXPECT_EQ(guardados, kLote);
@@ -125,7 +145,7 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(, LoteGrande,
                          testing::Values(Fin::kNormal, Fin::kMatadaTrasCerrar,
-                                         Fin::kMatadaAlGuardar));
+                                         Fin::kMatadaAlGuardar, Fin::kMatadaEntreCabeceraYPagina));
 
 class ConfirmacionReescrita : public Log, public testing::WithParamInterface<bool> {};
 
@@ -186,7 +206,9 @@ int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
   return SQLITE_OK;
 }
 
-enum class Derramada { kAbortada, kMatada };
+/// How a station's transaction larger than its cache ends: aborted, the station killed after it
+/// spilled, or killed as it spills, between a frame's header and its page.
+enum class Derramada { kAbortada, kMatada, kMatadaEntreCabeceraYPagina };
 
 class TransaccionDerramada : public Log, public testing::WithParamInterface<Derramada> {};
 
@@ -204,6 +226,9 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
                           otro.datos = std::string(kGrande, ' ');
                           ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
                           ASSERT_EQ(iniciar(), kCorrecto);
+                          if (GetParam() == Derramada::kMatadaEntreCabeceraYPagina) {
+                            matar_tras_cabecera(300);
+                          }
                           for (int i = 0; i < 800; ++i) {
                             ASSERT_EQ(otro.insertar(grande(i)), kCorrecto);
                           }
@@ -221,9 +246,14 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
                           enlace.avisar();
                           enlace.esperar();
                         }};
-  ASSERT_TRUE(estacion.esperar());
+  if (GetParam() == Derramada::kMatadaEntreCabeceraYPagina) {
+    EXPECT_FALSE(estacion.terminar());  // It kills itself.
+  } else {
+    ASSERT_TRUE(estacion.esperar());
+  }
   const int hasta = static_cast<int>((fs::file_size(raiz_ / "archivos.db-wal") - 32) / (24 + 4096));
-  ASSERT_GT(hasta, 1000);  // It spilled.
+  // It spilled.
+  ASSERT_GT(hasta, GetParam() == Derramada::kMatadaEntreCabeceraYPagina ? 299 : 1000);
   if (abortada) {
     // A connection of plain SQLite on the checksum VFS moves on the number that no record will
     // take.
@@ -262,7 +292,8 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, TransaccionDerramada,
-                         testing::Values(Derramada::kAbortada, Derramada::kMatada));
+                         testing::Values(Derramada::kAbortada, Derramada::kMatada,
+                                         Derramada::kMatadaEntreCabeceraYPagina));
 
 // A plain SQLite connection, as the sqlite3 shell, recovers a log that stations left and copies it
 // into the database: the pages keep their checksums as they are.
