@@ -27,11 +27,10 @@ constexpr const char* kOcupadaParaConvertir =
     "start again";
 
 [[noreturn]] void fallar(sqlite3* base, int codigo) {
-  if (codigo == SQLITE_IOERR_DATA) throw Fallo(describir_dano(base));
   const int clase = codigo & 0xFF;
   if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
   if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
-  throw Fallo(sqlite3_errstr(codigo));
+  throw Fallo(describir_fallo(base, codigo));
 }
 
 void comprobar(sqlite3* base, int codigo) {
@@ -40,12 +39,31 @@ void comprobar(sqlite3* base, int codigo) {
 
 using Base = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-Base abrir(const std::filesystem::path& ruta, int opciones, const char* vfs) {
+/// The database's path as a URI that tells the VFS how long the connection waits for others.
+std::string uri_de(const std::filesystem::path& ruta, std::chrono::milliseconds espera) {
+  std::string uri = "file:";
+  for (const char letra : ruta.native()) {
+    if (letra == '%' || letra == '?' || letra == '#') {
+      constexpr std::string_view kCifras = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(letra);
+      uri.append({'%', kCifras[byte >> 4], kCifras[byte & 0xF]});
+    } else {
+      uri += letra;
+    }
+  }
+  return unir(uri, "?espera=", std::to_string(espera.count()));
+}
+
+/// A connection that waits `espera` for others, at SQLite's locks and at the VFS's own.
+Base abrir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, const char* vfs) {
   sqlite3* base = nullptr;
-  const int codigo = sqlite3_open_v2(ruta.c_str(), &base, opciones | SQLITE_OPEN_NOMUTEX, vfs);
+  const int codigo =
+      sqlite3_open_v2(uri_de(ruta, espera).c_str(), &base,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
   Base abierta(base, sqlite3_close);
   comprobar(base, codigo);
   sqlite3_extended_result_codes(base, 1);
+  comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   return abierta;
 }
 
@@ -111,12 +129,11 @@ bool hay_log(sqlite3* base) {
 /// does not take is refused before anything is written, and left with its log as it was.
 void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, Lectura lectura,
                const char* reconocer) {
-  Base vieja = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas(lectura));
+  Base vieja = abrir(ruta, espera, vfs_con_sumas(lectura));
   sqlite3* base = vieja.get();
   const auto ejecutar = [&](const char* sql) {
     comprobar(base, sqlite3_exec(base, sql, nullptr, nullptr, nullptr));
   };
-  comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   // A close copies the log into the database: until the conversion has done so itself, it must not.
   comprobar(base, sqlite3_db_config(base, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr));
   ejecutar("PRAGMA locking_mode = EXCLUSIVE");
@@ -169,9 +186,8 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
     convertir(ruta, espera, Lectura::kComprobadaOAntigua, reconocer);
   }
   if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar, reconocer);
-  base_ = abrir(ruta, SQLITE_OPEN_READWRITE, vfs_con_sumas());
+  base_ = abrir(ruta, espera, vfs_con_sumas());
   sqlite3* base = base_.get();
-  comprobar(base, sqlite3_busy_timeout(base, static_cast<int>(espera.count())));
   if (formato == Formato::kNueva) {
     int reservados = kBytesDeSuma;
     comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
@@ -206,7 +222,7 @@ void Conexion::sincronizar() {
 
 bool Conexion::fallo_una_escritura() const {
   const int codigo = sqlite3_extended_errcode(base_.get());
-  return codigo == SQLITE_FULL || codigo == SQLITE_IOERR_WRITE;
+  return codigo == SQLITE_FULL || codigo == SQLITE_IOERR_WRITE || (codigo & 0xFF) == SQLITE_BUSY;
 }
 
 void Conexion::acotar_wal() noexcept {
@@ -226,11 +242,10 @@ void Conexion::acotar_wal() noexcept {
   if (copiadas < paginas || (!primera_vez && paginas < kPaginasMaximas)) return;
   if (!vaciadora_) {
     try {
-      vaciadora_ = abrir(ruta_, SQLITE_OPEN_READWRITE, vfs_con_sumas());
+      vaciadora_ = abrir(ruta_, std::chrono::milliseconds{kEsperaALectoresMs}, vfs_con_sumas());
     } catch (const Fallo&) {
       return;
     }
-    sqlite3_busy_timeout(vaciadora_.get(), kEsperaALectoresMs);
     // Until it has read, a connection does not know the log, and its checkpoint does nothing: one
     // whose read failed is made again next time.
     if (sqlite3_exec(vaciadora_.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr) !=

@@ -33,7 +33,8 @@ class Conexion : NoCopiable {
   /// Forces to disk what was committed without a sync.
   void sincronizar();
 
-  /// Whether the last failure was that of a write, so that what was being written is incomplete.
+  /// Whether the last failure was that of a write, so that what was being written is incomplete,
+  /// or a wait that ran out before anything was written.
   bool fallo_una_escritura() const;
 
   /// To be called after a commit, before anybody else can write: copies a log that has grown long

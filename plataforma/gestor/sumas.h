@@ -48,4 +48,7 @@ void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero);
 /// and the page, found anew on disk through the connection's own files.
 std::string describir_dano(sqlite3* base);
 
+/// What a call that failed with `codigo` met, as a sentence.
+std::string describir_fallo(sqlite3* base, int codigo);
+
 }  // namespace zun::gestor

@@ -221,23 +221,33 @@ TEST_F(Durabilidad, AForkedChildThatExitsLeavesTheStationsBatchesAlone) {
 
 // A station that ends leaves its log to the next one, which recovers every commit that it finds.
 TEST_F(Durabilidad, ACommitThatFailedDoesNotComeBackAtTheNextStart) {
-  // A new log syncs its header first, which may be the sync that fails or the last that works.
-  for (const auto& caso : {std::pair{false, 0}, {true, 0}, {true, 1}}) {
-    const bool registro_nuevo = caso.first;
-    OtraEstacion estacion{*this, [&](const Enlace&) {
-                            ASSERT_EQ(uno_.abrir(), kCorrecto);
-                            if (!registro_nuevo) {
-                              ASSERT_EQ(crear(kOtraRuta), kCorrecto);
-                            }
-                            ASSERT_EQ(iniciar(), kCorrecto);
-                            ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
-                            sincronizaciones = 0;
-                            falla_el_disco = [&] { return sincronizaciones > caso.second; };
-                            testing::internal::CaptureStderr();
-                            EXPECT_EQ(terminar(), kErrorDeDisco);
-                            EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                                        HasSubstr("was undone"));
-                          }};
+  // A new log clears the file of marks onto the disk, then syncs its header, before its commit: the
+  // first of those syncs that fails is the one that the commit answers. One that fails before the
+  // log's header is written leaves nothing to undo.
+  struct Caso {
+    bool registro_nuevo;
+    int sincronias_que_pasan;
+    const char* dicho;
+  };
+  for (const Caso& caso :
+       {Caso{false, 0, "was undone"}, Caso{true, 0, "archivos.db-marca could not be synced"},
+        Caso{true, 1, "was undone"}}) {
+    OtraEstacion estacion{
+        *this, [&](const Enlace&) {
+          ASSERT_EQ(uno_.abrir(), kCorrecto);
+          if (!caso.registro_nuevo) {
+            ASSERT_EQ(crear(kOtraRuta), kCorrecto);
+          }
+          ASSERT_EQ(iniciar(), kCorrecto);
+          ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+          sincronizaciones = 0;
+          falla_el_disco = [&] { return sincronizaciones > caso.sincronias_que_pasan; };
+          testing::internal::CaptureStderr();
+          EXPECT_EQ(terminar(), kErrorDeDisco);
+          EXPECT_THAT(
+              testing::internal::GetCapturedStderr(),
+              testing::AllOf(HasSubstr(caso.dicho), testing::Not(HasSubstr("not be undone"))));
+        }};
     EXPECT_TRUE(estacion.terminar());
     EXPECT_THAT(leer_ruta(kRuta), testing::IsEmpty());
   }

@@ -1,6 +1,7 @@
 #include "tests/plataforma/gestor/escrituras.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@ int sincronizaciones = 0;
 std::function<bool()> falla_el_disco;
 AlEscribir antes_de_escribir;
 AlEscribir tras_escribir;
+Falla falla_la_lectura;
+Falla falla_el_cerrojo;
 
 namespace {
 
@@ -128,6 +131,15 @@ ssize_t escribir_en(int descriptor, const void* bytes, std::size_t cuantos, off6
   return hechos;
 }
 
+ssize_t leer_de(int descriptor, void* bytes, std::size_t cuantos, off64_t lugar) {
+  if (falla_la_lectura &&
+      falla_la_lectura(ruta_de(descriptor), static_cast<std::uint64_t>(lugar))) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<ssize_t>(syscall(SYS_pread64, descriptor, bytes, cuantos, lugar));
+}
+
 int truncar(int descriptor, off64_t largo) {
   if (const auto archivo = recordado(descriptor)) {
     anotar(Evento::Tipo::kTruncado, *archivo, static_cast<std::uint64_t>(largo), {});
@@ -209,6 +221,25 @@ extern "C" __attribute__((visibility("default"))) ssize_t write(int descriptor, 
                 {static_cast<const char*>(bytes), cuantos});
   }
   return static_cast<ssize_t>(syscall(SYS_write, descriptor, bytes, cuantos));
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pread64(int descriptor, void* bytes,
+                                                                  size_t cuantos, off64_t lugar) {
+  return zun::leer_de(descriptor, bytes, cuantos, lugar);
+}
+
+extern "C" __attribute__((visibility("default"))) ssize_t pread(int descriptor, void* bytes,
+                                                                size_t cuantos, off_t lugar) {
+  return zun::leer_de(descriptor, bytes, cuantos, lugar);
+}
+
+extern "C" __attribute__((visibility("default"))) int flock(int descriptor, int operacion) {
+  if (zun::falla_el_cerrojo && (operacion & LOCK_UN) == 0 &&
+      zun::falla_el_cerrojo(zun::ruta_de(descriptor), 0)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_flock, descriptor, operacion));
 }
 
 extern "C" __attribute__((visibility("default"))) int ftruncate64(int descriptor, off64_t largo) {

@@ -21,6 +21,13 @@ extern int sincronizaciones;
 /// Says of each sync of this process whether it fails. It may also end the process.
 extern std::function<bool()> falla_el_disco;
 
+/// Says of each read of this process, with its file's path and place, whether the disk fails it
+/// (EIO), and of each lock that this process asks of a file with flock(2), whether the system
+/// refuses it (ENOLCK).
+using Falla = std::function<bool(const std::string& ruta, std::uint64_t lugar)>;
+extern Falla falla_la_lectura;
+extern Falla falla_el_cerrojo;
+
 /// Kills this process just after its `n`-th write of a frame's header to a log from now on: a
 /// station that dies between the header and the page. 0 never does.
 void matar_tras_cabecera(int n);

@@ -3,11 +3,22 @@
 // writes while others sync, and the next connection must recover the log without a word.
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/otra_estacion.h"
@@ -20,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Marcas : public Instalacion {
- protected:
+ public:
   Marcas() {
     sqlite3* plana = abrir();
     int reservados = gestor::kBytesDeSuma;
@@ -36,31 +47,84 @@ class Marcas : public Instalacion {
 
   fs::path base() const { return raiz_ / "prueba.db"; }
 
-  /// A connection that syncs each commit and leaves checkpoints to the test.
-  sqlite3* abrir() const {
+  /// A connection that syncs each commit and leaves checkpoints to the test, which waits `espera`
+  /// for others.
+  sqlite3* abrir(const fs::path& base, int espera = 5000) const {
     sqlite3* plana = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    const std::string uri = unir("file:", base.native(), "?espera=", std::to_string(espera));
+    EXPECT_EQ(sqlite3_open_v2(uri.c_str(), &plana,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
                               gestor::vfs_con_sumas()),
               SQLITE_OK);
     sqlite3_extended_result_codes(plana, 1);
-    sqlite3_busy_timeout(plana, 5000);
-    ejecutar(plana, "PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0");
+    sqlite3_busy_timeout(plana, espera);
+    // A connection that cannot recover the log answers so at its first read.
+    sqlite3_exec(plana, "PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 0", nullptr,
+                 nullptr, nullptr);
     return plana;
   }
+  sqlite3* abrir() const { return abrir(base()); }
 
   /// What a new connection says as it recovers the log and reads: "ok", or its failure.
-  std::string recuperar() const {
-    sqlite3* plana = abrir();
+  std::string recuperar(const fs::path& base) const {
+    sqlite3* plana = abrir(base);
     std::string dicho = "ok";
     if (const int codigo = sqlite3_exec(plana, "SELECT count(*) FROM t", nullptr, nullptr, nullptr);
         codigo != SQLITE_OK) {
-      dicho = sqlite3_errmsg(plana);
-      if (codigo == SQLITE_IOERR_DATA) dicho = gestor::describir_dano(plana);
+      dicho = gestor::describir_fallo(plana, codigo);
     }
     sqlite3_close(plana);
     return dicho;
   }
+  std::string recuperar() const { return recuperar(base()); }
+
+  /// Rows of the table, read by a new connection.
+  int filas() const {
+    sqlite3* plana = abrir();
+    sqlite3_stmt* consulta = nullptr;
+    sqlite3_prepare_v2(plana, "SELECT count(*) FROM t", -1, &consulta, nullptr);
+    const int cuantas = sqlite3_step(consulta) == SQLITE_ROW ? sqlite3_column_int(consulta, 0) : -1;
+    sqlite3_finalize(consulta);
+    sqlite3_close(plana);
+    return cuantas;
+  }
 };
+
+std::string contenido(const fs::path& ruta) {
+  return (std::ostringstream{} << std::ifstream(ruta, std::ios::binary).rdbuf()).str();
+}
+
+void escribir(const fs::path& ruta, std::string_view bytes, std::streamoff lugar = 0) {
+  std::fstream archivo(ruta, std::ios::binary | std::ios::in | std::ios::out);
+  archivo.seekp(lugar);
+  archivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Each state in which a power cut may leave a file that the recording saw written but never synced
+/// since `desde`: as it was then, and after each write since; then torn, empty and absent.
+std::vector<std::optional<std::string>> estados_sin_sincronizar(const Grabacion& grabacion,
+                                                                const std::string& nombre) {
+  std::string bytes;
+  if (const auto inicio = grabacion.inicio().find(nombre); inicio != grabacion.inicio().end()) {
+    bytes = inicio->second;
+  }
+  std::vector<std::optional<std::string>> estados{bytes};
+  for (const Evento& evento : grabacion.eventos()) {
+    if (evento.archivo != nombre) continue;
+    if (evento.tipo == Evento::Tipo::kSincronia) estados.clear();
+    if (evento.tipo == Evento::Tipo::kEscritura) {
+      if (bytes.size() < evento.lugar + evento.bytes.size()) {
+        bytes.resize(evento.lugar + evento.bytes.size());
+      }
+      bytes.replace(evento.lugar, evento.bytes.size(), evento.bytes);
+    }
+    if (evento.tipo != Evento::Tipo::kSincronia || estados.empty()) estados.emplace_back(bytes);
+  }
+  estados.emplace_back(bytes.substr(0, bytes.size() / 2));
+  estados.emplace_back(std::string{});
+  estados.emplace_back(std::nullopt);
+  return estados;
+}
 
 /// The frame that a file of marks says the log was synced through.
 std::uint32_t marcado(const std::string& marcas) {
@@ -159,6 +223,238 @@ TEST_F(Marcas, ALogStartedOverWithItsSaltClearsTheMarkOfWhatWasNeverPublished) {
   vieja.avisar();
   EXPECT_FALSE(vieja.terminar());
   EXPECT_EQ(recuperar(), "ok");
+}
+
+// As the first test, but the checkpoint is made by another connection of the writer's own process,
+// as a station's own checkpointing connection makes it: neither sync marks the dead commit.
+TEST_F(Marcas, TheSyncOfAnotherConnectionOfTheWritersOwnProcessMarksNoneOfItsFrames) {
+  OtraEstacion primera{*this, [&](const Enlace& enlace) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+                         enlace.avisar();
+                         enlace.esperar();
+                       }};
+  ASSERT_TRUE(primera.esperar());
+  OtraEstacion muerta{*this, [&](const Enlace&) {
+                        sqlite3* plana = abrir();
+                        falla_el_disco = [] {
+                          raise(SIGKILL);
+                          return false;
+                        };
+                        sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
+                        ADD_FAILURE() << "it was not killed";
+                      }};
+  EXPECT_FALSE(muerta.terminar());
+  OtraEstacion otra{
+      *this, [&](const Enlace&) {
+        sqlite3* plana = abrir();
+        sqlite3* vecina = abrir();
+        ejecutar(vecina, "SELECT count(*) FROM t");
+        int cabeceras = 0;
+        antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos, std::uint64_t) {
+          if (cuantos == 24 && ruta.ends_with("-wal") && ++cabeceras == 2) {
+            antes_de_escribir = nullptr;
+            sqlite3_wal_checkpoint_v2(vecina, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            matar_tras_cabecera(1);
+          }
+        };
+        sqlite3_exec(plana, transaccion(700).c_str(), nullptr, nullptr, nullptr);
+        ADD_FAILURE() << "it was not killed";
+      }};
+  EXPECT_FALSE(otra.terminar());
+  primera.matar();
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 200);
+}
+
+// A station lowers the mark over a commit that a killed station left unpublished, and is killed
+// before the lowering is synced. The next station writes over that commit: after a power cut, the
+// file of marks may be in any state since its last sync, and none makes the installation refused.
+TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
+  OtraEstacion lectora{*this, [&](const Enlace& enlace) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+                         enlace.avisar();
+                         enlace.esperar();
+                       }};
+  ASSERT_TRUE(lectora.esperar());
+  const Grabacion grabacion{raiz_};
+  // Killed once its commit is marked, past the mark that the file held.
+  const auto matar_al_marcar = [this] {
+    return [antes = marcado(base().native() + "-marca")](const std::string& ruta, std::size_t,
+                                                         std::uint64_t) {
+      if (ruta.ends_with("-marca") && marcado(ruta) > antes) raise(SIGKILL);
+    };
+  };
+  OtraEstacion marcada{*this, [&](const Enlace&) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(998) WHERE id = 199");
+                         tras_escribir = matar_al_marcar();
+                         ejecutar(plana, transaccion(600));
+                         ADD_FAILURE() << "it was not killed";
+                       }};
+  EXPECT_FALSE(marcada.terminar());
+  OtraEstacion bajada{*this, [&](const Enlace&) {
+                        sqlite3* plana = abrir();
+                        tras_escribir = [](const std::string& ruta, std::size_t, std::uint64_t) {
+                          if (ruta.ends_with("-marca")) raise(SIGKILL);
+                        };
+                        ejecutar(plana, "UPDATE t SET v = zeroblob(700) WHERE id = 2");
+                        ADD_FAILURE() << "it was not killed";
+                      }};
+  EXPECT_FALSE(bajada.terminar());
+  OtraEstacion tercera{*this, [&](const Enlace&) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(701) WHERE id = 3");
+                         sqlite3_close(plana);
+                       }};
+  EXPECT_TRUE(tercera.terminar());
+  lectora.matar();
+  const fs::path imagen = raiz_ / "imagen";
+  int estados = 0;
+  for (const auto& marcas : estados_sin_sincronizar(grabacion, "prueba.db-marca")) {
+    SCOPED_TRACE(unir("state ", std::to_string(estados++)));
+    fs::remove_all(imagen);
+    fs::create_directories(imagen);
+    for (const char* nombre : {"prueba.db", "prueba.db-wal"}) {
+      fs::copy_file(raiz_ / nombre, imagen / nombre);
+    }
+    if (marcas) std::ofstream(imagen / "prueba.db-marca", std::ios::binary) << *marcas;
+    EXPECT_EQ(recuperar(imagen / "prueba.db"), "ok");
+  }
+  EXPECT_GT(estados, 3);
+}
+
+/// Leaves a log of commits synced and marked, its last station killed.
+void dejar_un_log(Marcas& prueba, int commits) {
+  OtraEstacion estacion{prueba, [&](const Enlace&) {
+                          sqlite3* plana = prueba.abrir();
+                          for (int i = 1; i <= commits; ++i) {
+                            ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i),
+                                                 ") WHERE id = ", std::to_string(i)));
+                          }
+                          raise(SIGKILL);
+                        }};
+  EXPECT_FALSE(estacion.terminar());
+}
+
+// A read of the log that the disk fails at its recovery is an I/O error that names the file and
+// the system's error, never damage; once the disk answers again, every row is there.
+TEST_F(Marcas, AnIOErrorAtTheRecoveryOfTheLogIsAnIOError) {
+  dejar_un_log(*this, 5);
+  falla_la_lectura = [](const std::string& ruta, std::uint64_t lugar) {
+    return ruta.ends_with("prueba.db-wal") && lugar > 32;
+  };
+  const std::string dicho = recuperar();
+  falla_la_lectura = nullptr;
+  EXPECT_THAT(dicho, testing::AllOf(testing::HasSubstr("prueba.db-wal"),
+                                    testing::HasSubstr(std::strerror(EIO)),
+                                    testing::Not(testing::HasSubstr("damaged"))));
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 200);
+}
+
+// The header of a log that started over, found again as it was before (a synced write that the disk
+// lost), would drop in silence every commit since: it is damage, reported.
+TEST_F(Marcas, AHeaderFromBeforeTheLogStartedOverIsDamage) {
+  std::string vieja;
+  OtraEstacion estacion{*this, [&](const Enlace& enlace) {
+                          sqlite3* plana = abrir();
+                          ejecutar(plana, "UPDATE t SET v = zeroblob(10) WHERE id = 10");
+                          ejecutar(plana, "PRAGMA wal_checkpoint");
+                          enlace.avisar();
+                          enlace.esperar();
+                          for (int i = 1; i <= 5; ++i) {
+                            ejecutar(plana, unir("INSERT INTO t VALUES (", std::to_string(300 + i),
+                                                 ", zeroblob(10))"));
+                          }
+                          raise(SIGKILL);
+                        }};
+  ASSERT_TRUE(estacion.esperar());
+  vieja = contenido(raiz_ / "prueba.db-wal").substr(0, 32);
+  estacion.avisar();
+  EXPECT_FALSE(estacion.terminar());
+  ASSERT_NE(contenido(raiz_ / "prueba.db-wal").substr(0, 32), vieja);
+  escribir(raiz_ / "prueba.db-wal", vieja);
+  EXPECT_THAT(recuperar(), testing::HasSubstr("the header of prueba.db-wal is damaged"));
+}
+
+/// Holds the file of marks locked, as a station stopped while it holds it would, until it ends.
+std::unique_ptr<OtraEstacion> cerrar_las_marcas(Marcas& prueba) {
+  auto cerradora = std::make_unique<OtraEstacion>(prueba, [&](const Enlace& enlace) {
+    const int marcas = open((prueba.base().native() + "-marca").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(marcas, LOCK_EX), 0);
+    enlace.avisar();
+    enlace.esperar();
+  });
+  EXPECT_TRUE(cerradora->esperar());
+  return cerradora;
+}
+
+/// A writer beside a checkpoint that is `parada` (stopped) or slowed for 4 s in its sync of the
+/// log: it commits within its own wait.
+void escribir_junto_a_una_copia_lenta(Marcas& prueba, bool parada) {
+  sqlite3* plana = prueba.abrir(prueba.base(), 1000);
+  ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+  OtraEstacion copiadora{prueba, [&](const Enlace& enlace) {
+                           sqlite3* otra = prueba.abrir();
+                           falla_el_disco = [&] {
+                             falla_el_disco = nullptr;
+                             enlace.avisar();
+                             if (parada) raise(SIGSTOP);
+                             std::this_thread::sleep_for(std::chrono::seconds{4});
+                             return false;
+                           };
+                           ejecutar(otra, "PRAGMA wal_checkpoint");
+                         }};
+  ASSERT_TRUE(copiadora.esperar());
+  const auto inicio = std::chrono::steady_clock::now();
+  for (int i = 1; i <= 3; ++i) {
+    ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i), ") WHERE id = 7"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds{1500});
+  sqlite3_close(plana);
+}
+
+// No lock of the file of marks is held across a sync: a writer beside a checkpoint whose sync of
+// the log takes 4 s, or one stopped inside it, commits within its own wait.
+TEST_F(Marcas, AWriterBesideASlowCheckpointCommitsWithinItsWait) {
+  escribir_junto_a_una_copia_lenta(*this, false);
+}
+
+TEST_F(Marcas, AWriterBesideAStoppedCheckpointCommitsWithinItsWait) {
+  escribir_junto_a_una_copia_lenta(*this, true);
+}
+
+// A write that must wait for the file of marks waits no longer than its connection's wait, and then
+// answers busy; one whose lock the system refuses says so, naming the file.
+TEST_F(Marcas, AWriteThatCannotLockTheFileOfMarksSaysWhy) {
+  sqlite3* plana = abrir(base(), 1000);
+  ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200; PRAGMA wal_checkpoint");
+  {
+    const auto cerradora = cerrar_las_marcas(*this);
+    const auto inicio = std::chrono::steady_clock::now();
+    // The log starts over, which clears the file of marks first.
+    EXPECT_EQ(sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr,
+                           nullptr) &
+                  0xFF,
+              SQLITE_BUSY);
+    const auto esperado = std::chrono::steady_clock::now() - inicio;
+    EXPECT_GE(esperado, std::chrono::milliseconds{900});
+    EXPECT_LT(esperado, std::chrono::milliseconds{3000});
+    cerradora->matar();
+  }
+  falla_el_cerrojo = [](const std::string& ruta, std::uint64_t) {
+    return ruta.ends_with("-marca");
+  };
+  const int codigo =
+      sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr, nullptr);
+  falla_el_cerrojo = nullptr;
+  EXPECT_NE(codigo, SQLITE_OK);
+  EXPECT_THAT(gestor::describir_fallo(plana, codigo),
+              testing::AllOf(testing::HasSubstr("prueba.db-marca"),
+                             testing::HasSubstr(std::strerror(ENOLCK))));
+  sqlite3_close(plana);
 }
 
 }  // namespace

@@ -1,0 +1,286 @@
+#include "plataforma/gestor/marcas.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <thread>
+#include <tuple>
+
+#include "plataforma/gestor/abierto.h"
+
+namespace zun::gestor {
+namespace {
+
+/// The mark is one record at the start of the file: a magic number, the salt, the page size, the
+/// frame, its checksum, and an XXH3 sum of those. The magic number says whether it is known to be
+/// on disk.
+constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;       // "ZUNM"
+constexpr std::uint32_t kMagiaSinSincronizar = 0x5A554E42;  // "ZUNB"
+constexpr std::size_t kLargoDeLaMarca = 36;
+using Registro = std::array<unsigned char, kLargoDeLaMarca>;
+
+std::uint64_t suma_del_registro(const Registro& bytes) {
+  return XXH3_64bits(bytes.data(), kLargoDeLaMarca - 8);
+}
+
+}  // namespace
+
+ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base)
+    : base_(base), ruta_(base + "-marca"), nombre_(ruta_.substr(ruta_.rfind('/') + 1)) {}
+
+ArchivoDeMarcas::~ArchivoDeMarcas() {
+  if (archivo_ >= 0) close(archivo_);
+}
+
+int ArchivoDeMarcas::abrir(Abierto& log, bool crear) {
+  if (archivo_ >= 0) return SQLITE_OK;
+  archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (archivo_ >= 0) return SQLITE_OK;
+  if (errno != ENOENT) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  if (!crear) return SQLITE_OK;
+  // It is made whole under another name first, so that a creator that dies leaves none that others
+  // may not open; one that another made meanwhile stands.
+  struct stat de_la_base {};
+  if (stat(base_.c_str(), &de_la_base) != 0) {
+    return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  }
+  const std::string nueva = ruta_ + "." + std::to_string(getpid());
+  const int hecha = open(nueva.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                         de_la_base.st_mode & 0777);
+  if (hecha < 0) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  if (geteuid() == 0) std::ignore = fchown(hecha, de_la_base.st_uid, de_la_base.st_gid);
+  const bool con_acceso = fchmod(hecha, de_la_base.st_mode & 0777) == 0;
+  close(hecha);
+  const bool puesta = con_acceso && (link(nueva.c_str(), ruta_.c_str()) == 0 || errno == EEXIST);
+  const int error = errno;
+  unlink(nueva.c_str());
+  errno = error;
+  if (!puesta) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  return archivo_ >= 0 ? SQLITE_OK : log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+}
+
+int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca) const {
+  marca.reset();
+  if (archivo_ < 0) return SQLITE_OK;
+  Registro bytes{};
+  const ssize_t leidos = pread(archivo_, bytes.data(), bytes.size(), 0);
+  if (leidos < 0) return log.fallar(SQLITE_IOERR_READ, Accion::kLeer, nombre_);
+  const std::uint32_t magia = leer32(&bytes[0]);
+  if (leidos != static_cast<ssize_t>(bytes.size()) ||
+      (magia != kMagiaDeLaMarca && magia != kMagiaSinSincronizar) ||
+      leer64(&bytes[28]) != suma_del_registro(bytes)) {
+    return SQLITE_OK;
+  }
+  marca = Marca{.sal = sal_en(&bytes[4]),
+                .pagina = leer32(&bytes[12]),
+                .marco = leer32(&bytes[16]),
+                .suma = suma_en(&bytes[20]),
+                .sin_sincronizar = magia == kMagiaSinSincronizar};
+  return SQLITE_OK;
+}
+
+int ArchivoDeMarcas::escribir(Abierto& log, const Marca& marca) const {
+  Registro bytes{};
+  poner32(&bytes[0], marca.sin_sincronizar ? kMagiaSinSincronizar : kMagiaDeLaMarca);
+  poner64(&bytes[4], marca.sal);
+  poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
+  poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
+  poner_suma(&bytes[20], marca.suma);
+  poner64(&bytes[28], suma_del_registro(bytes));
+  if (pwrite(archivo_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+    return SQLITE_OK;
+  }
+  return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
+}
+
+int ArchivoDeMarcas::sincronizar(Abierto& log) const {
+  if (fdatasync(archivo_) == 0) return SQLITE_OK;
+  return log.fallar(SQLITE_IOERR_FSYNC, Accion::kSincronizar, nombre_);
+}
+
+int ArchivoDeMarcas::cerrar(Abierto& log) const {
+  using Reloj = std::chrono::steady_clock;
+  const Reloj::time_point hasta = Reloj::now() + log.espera;
+  // Another holds it only for one read and write of the mark, so the first pauses are short.
+  std::chrono::microseconds pausa{50};
+  while (flock(archivo_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return log.fallar(SQLITE_IOERR_LOCK, Accion::kCerrar, nombre_);
+    if (Reloj::now() >= hasta) return SQLITE_BUSY;
+    std::this_thread::sleep_for(pausa);
+    pausa = std::min<std::chrono::microseconds>(pausa * 2, std::chrono::milliseconds{10});
+  }
+  return SQLITE_OK;
+}
+
+void ArchivoDeMarcas::soltar() const { flock(archivo_, LOCK_UN); }
+
+namespace {
+
+/// The file held alone until this ends or lets it go.
+class Cerrojo {
+ public:
+  Cerrojo(Abierto& log, const ArchivoDeMarcas& marcas)
+      : marcas_(marcas), codigo_(marcas.cerrar(log)) {}
+  ~Cerrojo() { soltar(); }
+  Cerrojo(const Cerrojo&) = delete;
+  Cerrojo& operator=(const Cerrojo&) = delete;
+
+  int codigo() const { return codigo_; }
+  void soltar() {
+    if (codigo_ == SQLITE_OK) marcas_.soltar();
+    codigo_ = SQLITE_BUSY;
+  }
+
+ private:
+  const ArchivoDeMarcas& marcas_;
+  int codigo_;
+};
+
+/// Writes `nueva` in the place of the mark, which may stand over frames that are about to be
+/// written again: the lowering goes onto the disk before the caller writes over them. It says that
+/// it may not be on disk until its sync has returned, so that another that finds it, after this
+/// station died, syncs it first. The lock is not held across the sync.
+int escribir_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo& cerrojo, Marca nueva) {
+  nueva.sin_sincronizar = true;
+  if (const int codigo = marcas.escribir(log, nueva)) return codigo;
+  cerrojo.soltar();
+  if (const int codigo = marcas.sincronizar(log)) return codigo;
+  // Once synced, it says so; if that cannot be written now, a later writer only syncs it again.
+  Cerrojo otra_vez(log, marcas);
+  std::optional<Marca> escrita;
+  if (otra_vez.codigo() == SQLITE_OK && marcas.leer(log, escrita) == SQLITE_OK &&
+      escrita == nueva) {
+    nueva.sin_sincronizar = false;
+    std::ignore = marcas.escribir(log, nueva);
+  }
+  return SQLITE_OK;
+}
+
+/// What the write of the log that the file of marks guards answers for a failure of that file:
+/// nothing of it was written, as after any write that fails.
+int como_escritura(Abierto& log, int codigo) {
+  const int clase = codigo & 0xFF;
+  if (codigo == SQLITE_OK || clase == SQLITE_BUSY || clase == SQLITE_FULL) return codigo;
+  if (log.fallo) log.fallo->codigo = SQLITE_IOERR_WRITE;
+  return SQLITE_IOERR_WRITE;
+}
+
+int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
+  ArchivoDeMarcas& marcas = *log.marcas;
+  if (const int codigo = marcas.abrir(log, true)) return codigo;
+  Cerrojo cerrojo(log, marcas);
+  if (const int codigo = cerrojo.codigo()) return codigo;
+  std::optional<Marca> marca;
+  if (const int codigo = marcas.leer(log, marca)) return codigo;
+  const Marca limpia{.sal = sal, .pagina = pagina};
+  if (marca && (marca->marco > 0 || marca->sin_sincronizar)) {
+    return escribir_y_sincronizar(log, marcas, cerrojo, limpia);
+  }
+  // A mark of no frames claims nothing: it only names the log that its marks are of.
+  if (marca == limpia) return SQLITE_OK;
+  return marcas.escribir(log, limpia);
+}
+
+int bajar(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco, SumaDelLog previa) {
+  ArchivoDeMarcas& marcas = *log.marcas;
+  if (const int codigo = marcas.abrir(log, false)) return codigo;
+  const auto hay_que_bajarla = [&](const std::optional<Marca>& marca) {
+    return marca && (marca->sin_sincronizar || (marca->sal == sal && marca->marco >= marco));
+  };
+  // Only a writer lowers or clears a mark, and this one has the turn: a mark that needs nothing
+  // stays so while it writes. A mark torn by a write under way is read again under the lock.
+  std::optional<Marca> marca;
+  if (const int codigo = marcas.leer(log, marca)) return codigo;
+  if (!marcas.abierto() || (marca && !hay_que_bajarla(marca))) return SQLITE_OK;
+  Cerrojo cerrojo(log, marcas);
+  if (const int codigo = cerrojo.codigo()) return codigo;
+  if (const int codigo = marcas.leer(log, marca)) return codigo;
+  if (!hay_que_bajarla(marca)) return SQLITE_OK;
+  Marca nueva = *marca;
+  if (marca->sal == sal && marca->marco >= marco) {
+    nueva = Marca{.sal = sal, .pagina = pagina, .marco = marco - 1, .suma = previa};
+  }
+  return escribir_y_sincronizar(log, marcas, cerrojo, nueva);
+}
+
+}  // namespace
+
+int antes_de_la_cabecera(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
+  return log.marcas ? como_escritura(log, limpiar(log, sal, pagina)) : SQLITE_OK;
+}
+
+int antes_del_primer_marco(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco,
+                           SumaDelLog previa) {
+  return log.marcas ? como_escritura(log, bajar(log, sal, pagina, marco, previa)) : SQLITE_OK;
+}
+
+void marcar(Abierto& log, const Marca& confirmada) {
+  if (!log.marcas) return;
+  ArchivoDeMarcas& marcas = *log.marcas;
+  // A commit that was struck out, or written over since, is no longer this connection's to mark.
+  std::array<unsigned char, 16> cola{};
+  if (log.leer(cola.data(), cola.size(),
+               lugar_del_marco(confirmada.pagina, confirmada.marco) + 8) != SQLITE_OK ||
+      sal_en(&cola[0]) != confirmada.sal || suma_en(&cola[8]) != confirmada.suma) {
+    return;
+  }
+  if (marcas.abrir(log, true) != SQLITE_OK) return;
+  const Cerrojo cerrojo(log, marcas);
+  std::optional<Marca> marca;
+  if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca) != SQLITE_OK) return;
+  if (marca) {
+    // The log has started over since the commit, or a later commit is marked.
+    if (marca->sal != confirmada.sal || marca->marco >= confirmada.marco) return;
+  } else {
+    std::optional<Log> cabecera;
+    if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera ||
+        cabecera->sal != confirmada.sal) {
+      return;
+    }
+  }
+  Marca nueva = confirmada;
+  nueva.sin_sincronizar = marca && marca->sin_sincronizar;
+  std::ignore = marcas.escribir(log, nueva);
+}
+
+int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado) {
+  danado.reset();
+  if (!log.marcas) return SQLITE_OK;
+  ArchivoDeMarcas& marcas = *log.marcas;
+  std::optional<Marca> marca;
+  if (const int codigo = marcas.abrir(log, false)) return codigo;
+  if (const int codigo = marcas.leer(log, marca)) return codigo;
+  if (!marca || marca->marco == 0 || !es_tamano_de_pagina(marca->pagina)) return SQLITE_OK;
+  const std::optional<Log> datos = log_de(cabecera);
+  if (!datos || datos->sal != marca->sal) {
+    // The frames synced after the log's header no longer follow from it: the header that the disk
+    // holds is not the one that was synced with them.
+    std::array<unsigned char, 16> cola{};
+    const int codigo =
+        log.leer(cola.data(), cola.size(), lugar_del_marco(marca->pagina, marca->marco) + 8);
+    if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) return codigo;
+    const bool sigue =
+        codigo == SQLITE_OK && sal_en(&cola[0]) == marca->sal && suma_en(&cola[8]) == marca->suma;
+    if (sigue || (!datos && sal_en(&cabecera[16]) == marca->sal)) danado = 0;
+    return SQLITE_OK;
+  }
+  Cadena cadena(log, *datos, 0, datos->suma);
+  while (cadena.numero() < marca->marco) {
+    if (cadena.avanzar()) continue;
+    if (cadena.codigo() != SQLITE_OK) return cadena.codigo();
+    danado = cadena.numero() + 1;
+    return SQLITE_OK;
+  }
+  if (cadena.suma() != marca->suma) danado = marca->marco;
+  return SQLITE_OK;
+}
+
+}  // namespace zun::gestor

@@ -1,0 +1,616 @@
+#include "plataforma/gestor/sumas.h"
+
+// The same sources make the extension that the sqlite3 shell loads, which reaches SQLite through
+// the table of routines that the shell hands it.
+#ifdef ZUN_EXTENSION_DE_SQLITE
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+#else
+#include <sqlite3.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/gestor/abierto.h"
+#include "plataforma/gestor/log.h"
+#include "plataforma/gestor/marcas.h"
+#include "plataforma/gestor/pagina.h"
+
+// Newer SQLites may read part of a page where the VFS allows it; no part of a page can be checked.
+#ifndef SQLITE_IOCAP_SUBPAGE_READ
+#define SQLITE_IOCAP_SUBPAGE_READ 0x00008000
+#endif
+
+namespace zun::gestor {
+namespace {
+
+/// How long a connection whose open names no wait waits for others at the file of marks, which
+/// another holds only for one read and write of a mark.
+constexpr std::chrono::milliseconds kEsperaPorDefecto{1000};
+
+Abierto& de(sqlite3_file* archivo) { return *reinterpret_cast<Abierto*>(archivo); }
+
+sqlite3_vfs* por_defecto() {
+  static sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+  return vfs;
+}
+
+/// A write that should have found something on disk and did not fails as a write.
+int como_escritura(int codigo) {
+  return codigo == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_WRITE : codigo;
+}
+
+// The writes of the log. Stamping a page changes it, so SQLite's own checksum of its frame no
+// longer holds: the write of a frame's page works that checksum out anew from the frame before as
+// it stands on disk, and writes the frame's header with its page. SQLite writes a frame's header
+// just before its page; the connection keeps that header, and the checksum of the frame before that
+// it read to write it, for that one write.
+
+/// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked
+/// out anew. A page written again in place by its transaction has its header on disk already.
+int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
+                   std::int64_t lugar) {
+  const std::int64_t inicio = lugar - kCabeceraDelMarco;
+  const Marco numero = *marco_en(cuantos, inicio);
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  std::optional<SumaDelLog> previa;
+  if (const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
+      en_curso && en_curso->lugar == inicio) {
+    std::copy(en_curso->cabecera.begin(), en_curso->cabecera.end(), marco.begin());
+    previa = en_curso->previa;
+  } else {
+    // The checksum of the frame before ends its header, a page before this frame's: both are read
+    // at once, with the page between.
+    const std::int64_t desde = numero > 1 ? inicio - cuantos - 8 : inicio;
+    std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
+    if (const int codigo =
+            abierto.leer(leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
+      return como_escritura(codigo);
+    }
+    std::copy(leido.end() - kCabeceraDelMarco, leido.end(), marco.begin());
+    if (numero > 1) previa = suma_en(leido.data());
+  }
+  const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
+  std::copy_n(pagina, sellada.size(), sellada.begin());
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
+  sellar_pagina(sellada, cabecera.pagina);
+
+  // A transaction that has written a page again in place leaves the salt and checksum of its later
+  // frames blank, and works them all out from what is on disk at its commit.
+  SumaDelLog suma;
+  if (!cabecera.en_blanco()) {
+    std::optional<Log> log;
+    if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
+    if (!log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
+    suma = suma_del_marco(previa.value_or(log->suma), marco, log->alto_primero);
+    poner_suma(&marco[16], suma);
+  }
+  if (const int codigo =
+          abierto.escribir(marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
+    abierto.confirmada.reset();
+    return codigo;
+  }
+  if (cabecera.confirma != 0 && !cabecera.en_blanco()) {
+    abierto.confirmada =
+        Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma};
+  }
+  return SQLITE_OK;
+}
+
+/// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
+/// makes the frame that follows from `previa`.
+int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
+                                  SumaDelLog previa) {
+  std::optional<Log> log;
+  if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
+  if (!log) return SQLITE_OK;
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + log->pagina));
+  std::copy_n(cabecera, kCabeceraDelMarco, marco.begin());
+  const int codigo = abierto.leer(marco.data() + kCabeceraDelMarco, log->pagina,
+                                  lugar_del_marco(log->pagina, numero) + kCabeceraDelMarco);
+  if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
+  if (codigo != SQLITE_OK) return codigo;
+  const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
+  if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
+    abierto.confirmada =
+        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma};
+  }
+  return SQLITE_OK;
+}
+
+/// The frame whose header starts at `lugar`: its number, in a log of pages of `pagina` bytes, the
+/// checksum that its own goes on from, and whether it is the first of a transaction, which the
+/// last commit comes just before.
+struct Siguiente {
+  std::int64_t pagina = 0;
+  Marco numero = 0;
+  SumaDelLog previa;
+  bool primero = false;
+};
+
+/// Nothing where `lugar` is no frame's header in the log as it stands.
+int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>& siguiente) {
+  siguiente.reset();
+  // Most often one page size alone puts a frame's header here, which spares reading the log's.
+  std::optional<Log> log;
+  std::optional<std::int64_t> pagina = pagina_que_pone_un_marco_en(lugar);
+  if (!pagina || *marco_en(*pagina, lugar) == 1) {
+    if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
+    if (!log || !marco_en(log->pagina, lugar)) return SQLITE_OK;
+    pagina = log->pagina;
+  }
+  const Marco numero = *marco_en(*pagina, lugar);
+  if (numero == 1) {
+    siguiente = Siguiente{.pagina = *pagina, .numero = 1, .previa = log->suma, .primero = true};
+    return SQLITE_OK;
+  }
+  std::array<unsigned char, kCabeceraDelMarco> anterior{};
+  if (const int codigo =
+          abierto.leer(anterior.data(), kCabeceraDelMarco, lugar_del_marco(*pagina, numero - 1))) {
+    return codigo;
+  }
+  const CabeceraDeMarco de_la_anterior = cabecera_de_marco(anterior.data());
+  siguiente = Siguiente{.pagina = *pagina,
+                        .numero = numero,
+                        .previa = de_la_anterior.suma,
+                        .primero = de_la_anterior.confirma != 0};
+  return SQLITE_OK;
+}
+
+/// Writes the header of a frame. The first frame of a transaction is written after the last commit,
+/// over what a station may have left there: a commit struck out, or one whose station died at its
+/// sync, which a mark may stand over.
+int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
+                               std::int64_t lugar) {
+  abierto.en_curso.reset();
+  std::optional<Siguiente> marco;
+  if (const int codigo = siguiente_en(abierto, lugar, marco)) return como_escritura(codigo);
+  if (!marco) return abierto.escribir(cabecera, kCabeceraDelMarco, lugar);
+  const CabeceraDeMarco nueva = cabecera_de_marco(cabecera);
+  if (marco->primero && !nueva.en_blanco()) {
+    // A commit of this connection's at or after this frame was struck out, and one of another salt
+    // lies in a log that has started over since.
+    if (const std::optional<Marca>& propia = abierto.confirmada;
+        propia && (propia->sal != nueva.sal || propia->marco >= marco->numero)) {
+      abierto.confirmada.reset();
+    }
+    if (const int codigo = antes_del_primer_marco(abierto, nueva.sal, marco->pagina, marco->numero,
+                                                  marco->previa)) {
+      return codigo;
+    }
+  }
+  if (const int codigo = abierto.escribir(cabecera, kCabeceraDelMarco, lugar)) {
+    abierto.confirmada.reset();
+    return codigo;
+  }
+  // SQLite writes a commit's header alone when it works the checksums of its transaction out again
+  // from the pages on disk: then the header holds the frame's checksum as it stands.
+  if (nueva.confirma != 0 && !nueva.en_blanco()) {
+    if (const int codigo =
+            anotar_si_confirma_lo_escrito(abierto, cabecera, marco->numero, marco->previa)) {
+      return como_escritura(codigo);
+    }
+  }
+  MarcoEnCurso en_curso{.lugar = lugar, .previa = marco->previa};
+  std::copy_n(cabecera, kCabeceraDelMarco, en_curso.cabecera.begin());
+  abierto.en_curso = en_curso;
+  return SQLITE_OK;
+}
+
+/// Writes the header of a log that starts over, which holds no commit then.
+int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
+  abierto.en_curso.reset();
+  abierto.confirmada.reset();
+  if (const int codigo =
+          antes_de_la_cabecera(abierto, sal_en(&cabecera[16]), leer32(&cabecera[8]))) {
+    return codigo;
+  }
+  return abierto.escribir(cabecera, kCabeceraDelLog, 0);
+}
+
+/// Where SQLite splits the write of a page of the log at the point that a commit syncs to, the page
+/// is stamped, and its header worked out, at the write of its last part, from the rest on disk.
+int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::int64_t cuantos,
+                           std::int64_t lugar) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (const int codigo = abierto.leer(cabecera.data(), kCabeceraDelLog, 0)) {
+    return como_escritura(codigo);
+  }
+  const std::int64_t pagina = leer32(&cabecera[8]);
+  const std::int64_t marco = kCabeceraDelMarco + pagina;
+  const std::int64_t de_la_pagina =
+      kCabeceraDelLog + (lugar - kCabeceraDelLog) / marco * marco + kCabeceraDelMarco;
+  if (!es_tamano_de_pagina(pagina) || lugar <= de_la_pagina ||
+      lugar + cuantos != de_la_pagina + pagina) {
+    return abierto.escribir(parte, cuantos, lugar);
+  }
+  std::vector<unsigned char> entera(static_cast<std::size_t>(pagina));
+  if (const int codigo = abierto.leer(entera.data(), lugar - de_la_pagina, de_la_pagina)) {
+    return como_escritura(codigo);
+  }
+  std::copy_n(parte, cuantos, entera.begin() + (lugar - de_la_pagina));
+  return escribir_marco(abierto, entera.data(), pagina, de_la_pagina);
+}
+
+/// The sync of the log, which then marks the last commit that the connection wrote.
+int sincronizar_log(Abierto& abierto, int opciones) {
+  abierto.en_curso.reset();
+  const std::optional<Marca> propia = std::exchange(abierto.confirmada, std::nullopt);
+  if (const int codigo = abierto.sincronizar(opciones)) return codigo;
+  if (propia) marcar(abierto, *propia);
+  return SQLITE_OK;
+}
+
+int cerrar(sqlite3_file* archivo) {
+  Abierto& abierto = de(archivo);
+  sqlite3_file* real = abierto.real();
+  const int codigo = real->pMethods->xClose(real);
+  abierto.~Abierto();
+  return codigo;
+}
+
+// The reads.
+
+/// The answer to the read of a page that is checked. A page read short was cut inside: SQLite
+/// would take the zeros that fill it for data.
+int comprobada(int codigo, Bytes pagina, std::uint32_t numero, Lectura lectura) {
+  if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) return codigo;
+  return es_integra(pagina, numero, lectura) ? codigo : SQLITE_IOERR_DATA;
+}
+
+/// A page of the log is read with its frame's header, which gives its number.
+int leer_pagina_del_log(Abierto& abierto, void* destino, std::int64_t cuantos, std::int64_t lugar) {
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  const int codigo = abierto.leer(marco.data(), static_cast<std::int64_t>(marco.size()),
+                                  lugar - kCabeceraDelMarco);
+  std::copy(marco.begin() + kCabeceraDelMarco, marco.end(), static_cast<unsigned char*>(destino));
+  return comprobada(codigo, std::span(marco).subspan(kCabeceraDelMarco), leer32(marco.data()),
+                    abierto.lectura);
+}
+
+/// A page of the database. One wholly past the end of the file is not there to be checked.
+int leer_pagina_de_la_base(Abierto& abierto, void* destino, std::int64_t cuantos,
+                           std::int64_t lugar) {
+  const int codigo = abierto.leer(destino, cuantos, lugar);
+  std::int64_t tamano = 0;
+  if (codigo == SQLITE_IOERR_SHORT_READ &&
+      (abierto.medir(tamano) != SQLITE_OK || tamano <= lugar)) {
+    return codigo;
+  }
+  const Bytes pagina{static_cast<const unsigned char*>(destino), static_cast<std::size_t>(cuantos)};
+  return comprobada(codigo, pagina, static_cast<std::uint32_t>(lugar / cuantos + 1),
+                    abierto.lectura);
+}
+
+int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar) {
+  Abierto& abierto = de(archivo);
+  abierto.en_curso.reset();
+  const bool comprobando = abierto.lectura != Lectura::kSinComprobar;
+  if (abierto.tipo == Tipo::kLog && comprobando && es_pagina_de_marco(cuantos, lugar)) {
+    return leer_pagina_del_log(abierto, destino, cuantos, lugar);
+  }
+  if (abierto.tipo == Tipo::kBase && comprobando && es_tamano_de_pagina(cuantos) &&
+      lugar % cuantos == 0) {
+    return leer_pagina_de_la_base(abierto, destino, cuantos, lugar);
+  }
+  if (const int codigo = abierto.leer(destino, cuantos, lugar)) return codigo;
+  // Only the recovery of a log reads its header, and before any frame: it is judged whole here,
+  // whatever the connection does with its pages.
+  if (abierto.tipo == Tipo::kLog && lugar == 0 && cuantos == kCabeceraDelLog) {
+    const Bytes cabecera{static_cast<const unsigned char*>(destino),
+                         static_cast<std::size_t>(cuantos)};
+    std::optional<Marco> danado;
+    if (const int codigo = juzgar(abierto, cabecera, danado)) return codigo;
+    return danado ? SQLITE_IOERR_DATA : SQLITE_OK;
+  }
+  return SQLITE_OK;
+}
+
+int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int64 lugar) {
+  Abierto& abierto = de(archivo);
+  const auto* bytes = static_cast<const unsigned char*>(origen);
+  if (abierto.tipo == Tipo::kLog) {
+    if (es_pagina_de_marco(cuantos, lugar)) return escribir_marco(abierto, bytes, cuantos, lugar);
+    if (lugar == 0 && cuantos == kCabeceraDelLog) return escribir_cabecera_del_log(abierto, bytes);
+    if (lugar >= kCabeceraDelLog && cuantos == kCabeceraDelMarco) {
+      return escribir_cabecera_de_marco(abierto, bytes, lugar);
+    }
+    if (lugar > kCabeceraDelLog) return escribir_parte_del_log(abierto, bytes, cuantos, lugar);
+    return abierto.escribir(origen, cuantos, lugar);
+  }
+  // A converting connection writes to the database only what it copies from the log, stamped there
+  // if it wrote it, and as it was written otherwise.
+  if (abierto.tipo != Tipo::kBase || abierto.lectura != Lectura::kComprobada ||
+      !es_tamano_de_pagina(cuantos) || lugar % cuantos != 0) {
+    return abierto.escribir(origen, cuantos, lugar);
+  }
+  std::vector<unsigned char> sellada(bytes, bytes + cuantos);
+  const auto numero = static_cast<std::uint32_t>(lugar / cuantos + 1);
+  if (!se_puede_sellar(sellada, numero)) return SQLITE_IOERR_WRITE;
+  sellar_pagina(sellada, numero);
+  return abierto.escribir(sellada.data(), cuantos, lugar);
+}
+
+template <auto Metodo, class... Argumentos>
+int delegar(sqlite3_file* archivo, Argumentos... argumentos) {
+  sqlite3_file* real = de(archivo).real();
+  return (real->pMethods->*Metodo)(real, argumentos...);
+}
+
+const sqlite3_io_methods kMetodos{
+    .iVersion = 2,  // Without memory mapping, which would pass pages by without a check.
+    .xClose = cerrar,
+    .xRead = leer,
+    .xWrite = escribir,
+    .xTruncate =
+        [](sqlite3_file* archivo, sqlite3_int64 largo) {
+          de(archivo).en_curso.reset();
+          return delegar<&sqlite3_io_methods::xTruncate>(archivo, largo);
+        },
+    .xSync =
+        [](sqlite3_file* archivo, int opciones) {
+          Abierto& abierto = de(archivo);
+          if (abierto.tipo == Tipo::kLog) return sincronizar_log(abierto, opciones);
+          return delegar<&sqlite3_io_methods::xSync>(archivo, opciones);
+        },
+    .xFileSize = delegar<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    .xLock = delegar<&sqlite3_io_methods::xLock, int>,
+    .xUnlock = delegar<&sqlite3_io_methods::xUnlock, int>,
+    .xCheckReservedLock = delegar<&sqlite3_io_methods::xCheckReservedLock, int*>,
+    .xFileControl = delegar<&sqlite3_io_methods::xFileControl, int, void*>,
+    .xSectorSize = delegar<&sqlite3_io_methods::xSectorSize>,
+    .xDeviceCharacteristics =
+        [](sqlite3_file* archivo) {
+          return delegar<&sqlite3_io_methods::xDeviceCharacteristics>(archivo) &
+                 ~SQLITE_IOCAP_SUBPAGE_READ;
+        },
+    .xShmMap = delegar<&sqlite3_io_methods::xShmMap, int, int, int, void volatile**>,
+    .xShmLock = delegar<&sqlite3_io_methods::xShmLock, int, int, int>,
+    .xShmBarrier =
+        [](sqlite3_file* archivo) {
+          sqlite3_file* real = de(archivo).real();
+          real->pMethods->xShmBarrier(real);
+        },
+    .xShmUnmap = delegar<&sqlite3_io_methods::xShmUnmap, int>,
+    .xFetch = nullptr,
+    .xUnfetch = nullptr,
+};
+
+int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
+          int* abiertas) {
+  const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
+                    : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
+                                                          : Tipo::kOtro;
+  const Lectura lectura = *static_cast<const Lectura*>(vfs->pAppData);
+  const auto espera =
+      std::chrono::milliseconds{sqlite3_uri_int64(nombre, "espera", kEsperaPorDefecto.count())};
+  auto* abierto = new (archivo)
+      Abierto{.base = {}, .tipo = tipo, .lectura = lectura, .nombre = nombre, .espera = espera};
+  sqlite3_file* real = abierto->real();
+  real->pMethods = nullptr;
+  const int codigo = por_defecto()->xOpen(por_defecto(), nombre, real, opciones, abiertas);
+  if (real->pMethods == nullptr) {
+    abierto->~Abierto();
+    archivo->pMethods = nullptr;
+    return codigo;
+  }
+  if (const char* base = tipo == Tipo::kLog ? sqlite3_filename_database(nombre) : nullptr;
+      base != nullptr && *base != '\0') {
+    abierto->marcas.emplace(base);
+  }
+  archivo->pMethods = &kMetodos;
+  return codigo;
+}
+
+/// The default one's file-system methods, reached with its own object.
+void pasar_archivos_al_de_defecto(sqlite3_vfs& vfs) {
+  vfs.xDelete = [](sqlite3_vfs*, const char* nombre, int sincronizar) {
+    return por_defecto()->xDelete(por_defecto(), nombre, sincronizar);
+  };
+  vfs.xAccess = [](sqlite3_vfs*, const char* nombre, int pregunta, int* respuesta) {
+    return por_defecto()->xAccess(por_defecto(), nombre, pregunta, respuesta);
+  };
+  vfs.xFullPathname = [](sqlite3_vfs*, const char* nombre, int cuantos, char* completo) {
+    return por_defecto()->xFullPathname(por_defecto(), nombre, cuantos, completo);
+  };
+}
+
+/// The default one's other methods, reached with its own object.
+void pasar_el_resto_al_de_defecto(sqlite3_vfs& vfs) {
+  vfs.xDlOpen = [](sqlite3_vfs*, const char* nombre) {
+    return por_defecto()->xDlOpen(por_defecto(), nombre);
+  };
+  vfs.xDlError = [](sqlite3_vfs*, int cuantos, char* texto) {
+    por_defecto()->xDlError(por_defecto(), cuantos, texto);
+  };
+  vfs.xDlSym = [](sqlite3_vfs*, void* libreria, const char* simbolo) {
+    return por_defecto()->xDlSym(por_defecto(), libreria, simbolo);
+  };
+  vfs.xDlClose = [](sqlite3_vfs*, void* libreria) {
+    por_defecto()->xDlClose(por_defecto(), libreria);
+  };
+  vfs.xRandomness = [](sqlite3_vfs*, int cuantos, char* bytes) {
+    return por_defecto()->xRandomness(por_defecto(), cuantos, bytes);
+  };
+  vfs.xSleep = [](sqlite3_vfs*, int microsegundos) {
+    return por_defecto()->xSleep(por_defecto(), microsegundos);
+  };
+  vfs.xCurrentTime = [](sqlite3_vfs*, double* ahora) {
+    return por_defecto()->xCurrentTime(por_defecto(), ahora);
+  };
+  vfs.xGetLastError = [](sqlite3_vfs*, int cuantos, char* texto) {
+    return por_defecto()->xGetLastError(por_defecto(), cuantos, texto);
+  };
+  vfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* ahora) {
+    return por_defecto()->xCurrentTimeInt64(por_defecto(), ahora);
+  };
+  vfs.xSetSystemCall = [](sqlite3_vfs*, const char* nombre, sqlite3_syscall_ptr llamada) {
+    return por_defecto()->xSetSystemCall(por_defecto(), nombre, llamada);
+  };
+  vfs.xGetSystemCall = [](sqlite3_vfs*, const char* nombre) {
+    return por_defecto()->xGetSystemCall(por_defecto(), nombre);
+  };
+  vfs.xNextSystemCall = [](sqlite3_vfs*, const char* nombre) {
+    return por_defecto()->xNextSystemCall(por_defecto(), nombre);
+  };
+}
+
+constexpr std::array kLecturas{Lectura::kComprobada, Lectura::kComprobadaOAntigua,
+                               Lectura::kSinComprobar};
+constexpr std::array kNombres{"zundaliveras-sumas", "zundaliveras-sumas-o-antiguas",
+                              "zundaliveras-sumas-sin-comprobar"};
+
+sqlite3_vfs hacer_vfs(std::size_t cual) {
+  sqlite3_vfs vfs = *por_defecto();
+  vfs.szOsFile = static_cast<int>(kLugarDelReal) + por_defecto()->szOsFile;
+  vfs.zName = kNombres[cual];
+  vfs.pNext = nullptr;
+  vfs.pAppData = const_cast<Lectura*>(&kLecturas[cual]);
+  vfs.xOpen = abrir;
+  pasar_archivos_al_de_defecto(vfs);
+  pasar_el_resto_al_de_defecto(vfs);
+  return vfs;
+}
+
+std::array<sqlite3_vfs, kLecturas.size()> registrar() {
+  std::array<sqlite3_vfs, kLecturas.size()> vfs{hacer_vfs(0), hacer_vfs(1), hacer_vfs(2)};
+  return vfs;
+}
+
+// What a message names.
+
+constexpr const char* kNoCoincide = " is damaged: its checksum does not match";
+
+std::string nombre_de(const char* ruta) {
+  const std::string completa = ruta == nullptr ? "" : ruta;
+  return completa.substr(completa.rfind('/') + 1);
+}
+
+/// What the recovery of the log finds damaged: its header, or a frame that fails within what was
+/// synced, whose page may be what is damaged in it; or else a page of the frames that it takes.
+std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (log.leer(cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
+  std::optional<Marco> danado;
+  if (juzgar(log, cabecera, danado) != SQLITE_OK) return std::nullopt;
+  if (danado == 0) {
+    return "the header of " + nombre +
+           " is damaged: the frames synced after it do not follow from it";
+  }
+  const std::optional<Log> datos = log_de(cabecera);
+  if (!datos) return std::nullopt;
+  Cadena cadena(log, *datos, 0, datos->suma);
+  for (bool sigue = true; sigue;) {
+    sigue = cadena.avanzar();
+    const Marco marco = cadena.numero() + (sigue ? 0 : 1);
+    if (!sigue && (!cadena.rota() || marco != danado)) break;
+    const std::uint32_t pagina = leer32(cadena.marco().data());
+    if (!es_integra(cadena.marco().subspan(kCabeceraDelMarco), pagina, log.lectura)) {
+      return "page " + std::to_string(pagina) + " in frame " + std::to_string(marco) + " of " +
+             nombre + kNoCoincide;
+    }
+  }
+  if (!danado) return std::nullopt;
+  return "frame " + std::to_string(*danado) + " of " + nombre + kNoCoincide;
+}
+
+std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
+  std::array<unsigned char, kCabeceraDeLaBase> cabecera{};
+  std::int64_t tamano = 0;
+  if (base.leer(cabecera.data(), kCabeceraDeLaBase, 0) != SQLITE_OK ||
+      base.medir(tamano) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  const std::uint32_t dicho = std::uint32_t{cabecera[16]} << 8 | cabecera[17];
+  const std::int64_t tamano_de_pagina = dicho == 1 ? 65536 : dicho;
+  if (!es_tamano_de_pagina(tamano_de_pagina)) return std::nullopt;
+  std::vector<unsigned char> pagina(static_cast<std::size_t>(tamano_de_pagina));
+  // The last page may be cut short, and is read with zeros after its end.
+  for (std::int64_t lugar = 0; lugar < tamano; lugar += tamano_de_pagina) {
+    const int codigo = base.leer(pagina.data(), tamano_de_pagina, lugar);
+    if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) break;
+    const auto numero = static_cast<std::uint32_t>(lugar / tamano_de_pagina + 1);
+    if (!es_integra(pagina, numero, base.lectura)) {
+      return "page " + std::to_string(numero) + " of " + nombre + kNoCoincide;
+    }
+  }
+  return std::nullopt;
+}
+
+/// One of this layer's own files, or nothing.
+Abierto* propio(sqlite3* base, int pregunta) {
+  sqlite3_file* archivo = nullptr;
+  if (sqlite3_file_control(base, "main", pregunta, &archivo) != SQLITE_OK || archivo == nullptr ||
+      archivo->pMethods != &kMetodos) {
+    return nullptr;
+  }
+  return &de(archivo);
+}
+
+}  // namespace
+
+const char* vfs_con_sumas(Lectura lectura) {
+  static std::array<sqlite3_vfs, kLecturas.size()> vfs = registrar();
+  [[maybe_unused]] static const bool registrados = [] {
+    for (sqlite3_vfs& uno : vfs) sqlite3_vfs_register(&uno, 0);
+    return true;
+  }();
+  const auto cual =
+      static_cast<std::size_t>(std::ranges::find(kLecturas, lectura) - kLecturas.begin());
+  return kNombres[cual];
+}
+
+std::string describir_dano(sqlite3* base) {
+  const std::string nombre = nombre_de(sqlite3_db_filename(base, "main"));
+  Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER);
+  Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER);
+  std::optional<std::string> danado;
+  if (log != nullptr) danado = dano_en_el_log(*log, nombre + "-wal");
+  if (!danado && archivo != nullptr) danado = dano_en_la_base(*archivo, nombre);
+  return danado.value_or("a stored page is damaged: its checksum does not match");
+}
+
+std::string describir_fallo(sqlite3* base, int codigo) {
+  if (codigo == SQLITE_IOERR_DATA) return describir_dano(base);
+  for (const int pregunta : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
+    const Abierto* archivo = propio(base, pregunta);
+    if (archivo != nullptr && archivo->fallo && archivo->fallo->codigo == codigo) {
+      return describir(*archivo->fallo);
+    }
+  }
+  return sqlite3_errstr(codigo);
+}
+
+}  // namespace zun::gestor
+
+#ifdef ZUN_EXTENSION_DE_SQLITE
+/// Loaded into the sqlite3 shell, makes the VFS that checks every page its default one, so that
+/// the databases it opens next, and the copies it makes, are read and written through it. It
+/// refuses a connection that already has a database file open: that one goes on without checksums,
+/// and what it wrote would read as damage.
+extern "C" __attribute__((visibility("default"))) int sqlite3_zundaliverassumas_init(
+    sqlite3* base, char** mensaje, const sqlite3_api_routines* rutinas) {
+  SQLITE_EXTENSION_INIT2(rutinas);
+  if (const char* abierta = sqlite3_db_filename(base, "main"); abierta != nullptr && *abierta) {
+    *mensaje = sqlite3_mprintf(
+        "the checksums must be loaded before the database is opened (.load, then .open): "
+        "%s is open without them",
+        abierta);
+    return SQLITE_ERROR;
+  }
+  const int codigo =
+      sqlite3_vfs_register(sqlite3_vfs_find(zun::gestor::vfs_con_sumas()), /*makeDflt=*/1);
+  return codigo == SQLITE_OK ? SQLITE_OK_LOAD_PERMANENTLY : codigo;
+}
+#endif
