@@ -73,6 +73,7 @@ void Utilidad::tratar_entrada(const RegCatalogoArchivos& entrada, const Transacc
 
 void Utilidad::tratar_archivo(const RegCatalogoArchivos& entrada, const Transaccion& transaccion) {
   registro_.assign(en_curso_->longitud_registro, ' ');
+  ruta_en_curso_ = entrada.ruta_catalogo;
   const Estado apertura =
       archivo_.abrir(marco_.area().btrv(), entrada.ruta_catalogo, Modo::kNormal, registro_);
   if (apertura == Estado::kArchivoInexistente) return;
@@ -119,10 +120,15 @@ void Utilidad::cambiar_uno_a_uno(const std::function<bool()>& cambio) {
   }
 }
 
-Estado Utilidad::cambiar(Operacion cambio) {
-  const Estado estado = archivo_.operar(cambio);
-  if (correcto(estado)) diario_.grabar_diario(cambio, en_curso_->nombre, registro_);
+Estado Utilidad::cambiar(ArchivoDirecto& archivo, std::string_view registro, Operacion cambio) {
+  const Estado estado = archivo.operar(cambio);
+  if (correcto(estado)) diario_.grabar_diario(cambio, en_curso_->nombre, registro);
   return estado;
+}
+
+Estado Utilidad::abrir_de_nuevo(ArchivoDirecto& archivo, std::string& registro) {
+  registro.assign(en_curso_->longitud_registro, ' ');
+  return archivo.abrir(marco_.area().btrv(), ruta_en_curso_, Modo::kNormal, registro);
 }
 
 bool Utilidad::correcto_o_mostrado_y_cancelado(Operacion operacion, Estado estado) {
@@ -165,6 +171,11 @@ void Traslado::ejecutar(AreaComun& area, const LlaveCuentaSocio& socio,
 
 void Traslado::tratar_registros(const Transaccion& transaccion) {
   if (en_curso_->nombre == perfil_.modulo.cuentas && !no_pisa_cuentas()) return;
+  if (!correcto_o_mostrado_y_cancelado(Operacion::kAbrir, abrir_de_nuevo(llegada_, trasladado_))) {
+    return;
+  }
+  const AlSalir al_terminar{
+      [this] { correcto_o_mostrado_y_cancelado(Operacion::kCerrar, llegada_.cerrar()); }};
   cambiar_uno_a_uno([&] { return mover(transaccion); });
 }
 
@@ -182,19 +193,22 @@ bool Traslado::no_pisa_cuentas() {
   return !pisa || correcto_o_mostrado_y_cancelado(Operacion::kInsertar, Estado::kDuplicado);
 }
 
+/// Every key of a handled file that admits no duplicates holds the member number, so the record
+/// under the new number can only meet one that the new number already has: the insert then answers
+/// 5 and the record stays where it was.
 bool Traslado::mover(const Transaccion& transaccion) {
-  if (!correcto_o_mostrado_y_cancelado(Operacion::kBorrar, cambiar(Operacion::kBorrar))) {
+  // Copied into place: the opening holds on to that area.
+  std::ranges::copy(registro_, trasladado_.begin());
+  std::ranges::copy(bytes_de(destino_), trasladado_.begin());
+  if (!correcto_o_mostrado_y_cancelado(Operacion::kInsertar,
+                                       cambiar(llegada_, trasladado_, Operacion::kInsertar))) {
     return false;
   }
-  const std::string original = registro_;
-  std::ranges::copy(bytes_de(destino_), registro_.begin());
-  if (correcto_o_mostrado_y_cancelado(Operacion::kInsertar, cambiar(Operacion::kInsertar))) {
-    return true;
-  }
+  if (correcto_o_mostrado_y_cancelado(Operacion::kBorrar, cambiar(Operacion::kBorrar))) return true;
   if (!transaccion.es_propia()) {
-    // The caller may still confirm its transaction: the record must not be lost with it.
-    std::ranges::copy(original, registro_.begin());
-    correcto_o_mostrado_y_cancelado(Operacion::kInsertar, cambiar(Operacion::kInsertar));
+    // The caller may still confirm its transaction: the record must not stand under both numbers.
+    correcto_o_mostrado_y_cancelado(Operacion::kBorrar,
+                                    cambiar(llegada_, trasladado_, Operacion::kBorrar));
   }
   return false;
 }

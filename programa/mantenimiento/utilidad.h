@@ -59,7 +59,13 @@ class Utilidad : NoCopiable {
   /// Runs `cambio` on the member's first remaining record until there is none or it answers false.
   void cambiar_uno_a_uno(const std::function<bool()>& cambio);
   /// Deletes the record just read or inserts the one in hand, and journals it if that worked.
-  [[nodiscard]] Estado cambiar(Operacion cambio);
+  [[nodiscard]] Estado cambiar(Operacion cambio) { return cambiar(archivo_, registro_, cambio); }
+  /// The same through another opening of the file in hand, whose record area is `registro`.
+  [[nodiscard]] Estado cambiar(ArchivoDirecto& archivo, std::string_view registro,
+                               Operacion cambio);
+  /// Opens the file in hand once more, with a position of its own and `registro` as its record
+  /// area. Shows nothing.
+  [[nodiscard]] Estado abrir_de_nuevo(ArchivoDirecto& archivo, std::string& registro);
   /// True if the status is `kCorrecto`. Otherwise fails as `fallar` does: shows the failure,
   /// whatever it is, under the file in hand, marks the run as cancelled, and answers false.
   bool correcto_o_mostrado_y_cancelado(Operacion operacion, Estado estado);
@@ -81,6 +87,7 @@ class Utilidad : NoCopiable {
   Diario diario_{marco_, perfil_.programa};
   Archivo<RegCatalogoArchivos> catalogo_{marco_, "SCONA02", Modo::kLectura};
   ArchivoDirecto archivo_;
+  Texto<44> ruta_en_curso_;
 };
 
 /// Deletes a member's records.
@@ -96,6 +103,9 @@ class Eliminacion final : public Utilidad {
 /// Gives a member's records a new member number. A number that holds an account under the key of
 /// one of the member's is refused before anything moves; otherwise the records join any others
 /// that the number has, where the file's key allows it.
+///
+/// A record leaves the old number only once it stands under the new one, so that a caller who
+/// confirms its transaction after a failure finds every record under one number or the other.
 class Traslado final : public Utilidad {
  public:
   using Utilidad::Utilidad;
@@ -107,6 +117,10 @@ class Traslado final : public Utilidad {
   bool mover(const Transaccion& transaccion);
 
   LlaveCuentaSocio destino_;
+  /// The file in hand opened once more: the moved records go in through it, and its position stays
+  /// on the last one, while the other stays on the record that is to leave.
+  ArchivoDirecto llegada_;
+  std::string trasladado_;  ///< Its record area: the record under the new number.
 };
 
 }  // namespace zun

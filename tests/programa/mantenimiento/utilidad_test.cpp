@@ -25,6 +25,13 @@ std::string de(std::string_view socio, std::string_view archivo, char relleno) {
   return std::string(socio).append(kLongitudes.at(archivo) - socio.size(), relleno);
 }
 
+/// A journal entry as "module action program image".
+std::string como_imagen(const RegDiarioIntegra& entrada) {
+  const LlaveDiario& llave = entrada.llave;
+  return unir(llave.modulo_diario.recortado(), " ", llave.accion_diario, " ",
+              llave.programa_diario.recortado(), " ", entrada.imagen_registro.recortado());
+}
+
 class Utilidades : public Mantenimiento {
  protected:
   Utilidades() { activar_diario(); }
@@ -83,24 +90,37 @@ TEST_F(Utilidades, DeleteAndJournalTheMembersRecordsInEveryFileOfTheirModule) {
   EXPECT_THAT(mensajes_, IsEmpty());
 }
 
+// Each record is journalled as it is moved: under the new number, and then out of the old one.
 TEST_F(Utilidades, MoveAndJournalTheMembersRecordsInEveryFileOfTheirModule) {
   poblar();
+  Registros escritas;
+  espiar("_BTRV", [&](Argumentos de_btrv) {
+    if (!pide(de_btrv, Operacion::kInsertar) ||
+        argumento<Binario16>(de_btrv, 4).valor() != sizeof(RegDiarioIntegra)) {
+      return;
+    }
+    escritas.push_back(como_imagen(argumento<RegDiarioIntegra>(de_btrv, 3)));
+  });
   area_.marcar_cancelacion();
   EXPECT_TRUE(ejecutar("OZUNR25"));
   EXPECT_TRUE(ejecutar("OPRER31"));
 
   Registros esperadas;
-  for (const auto& [archivo, longitud] : kLongitudes) {
-    EXPECT_THAT(
-        registros(archivo),
-        ElementsAre(de(kAnterior, archivo, '0'), de(kSocio, archivo, '/'), de(kNuevo, archivo, '0'),
-                    de(kNuevo, archivo, 'A'), de(kDeOtraAgencia, archivo, '0')));
-    const char* programa = archivo.starts_with("OZUN") ? " OZUNR25 " : " OPRER31 ";
-    for (const char c : {'0', 'A'}) {
-      esperadas.push_back(unir(archivo, " 99", programa, de(kSocio, archivo, c)));
-      esperadas.push_back(unir(archivo, " 00", programa, de(kNuevo, archivo, c)));
+  for (const char* modulo : {"OZUN", "OPRE"}) {
+    for (const auto& [archivo, longitud] : kLongitudes) {
+      if (!archivo.starts_with(modulo)) continue;
+      EXPECT_THAT(registros(archivo),
+                  ElementsAre(de(kAnterior, archivo, '0'), de(kSocio, archivo, '/'),
+                              de(kNuevo, archivo, '0'), de(kNuevo, archivo, 'A'),
+                              de(kDeOtraAgencia, archivo, '0')));
+      const char* programa = archivo.starts_with("OZUN") ? " OZUNR25 " : " OPRER31 ";
+      for (const char c : {'0', 'A'}) {
+        esperadas.push_back(unir(archivo, " 00", programa, de(kNuevo, archivo, c)));
+        esperadas.push_back(unir(archivo, " 99", programa, de(kSocio, archivo, c)));
+      }
     }
   }
+  EXPECT_EQ(escritas, esperadas);
   EXPECT_THAT(imagenes(), testing::UnorderedElementsAreArray(esperadas));
 }
 
@@ -262,7 +282,7 @@ TEST_F(Utilidades, MoveOntoANumberThatHoldsRecordsButNoAccount) {
 }
 
 // In a transaction of its own, the move is undone. In the caller's, which the caller may still
-// confirm, the record whose insert was refused goes back under the old number.
+// confirm, the record whose insert was refused stays under the old number.
 TEST_F(Utilidades, UndoTheMoveWhenAnInsertIsRefusedAndLoseNoRecordInTheCallersTransaction) {
   for (const std::string_view transaccion : {"own", "caller's"}) {
     SCOPED_TRACE(transaccion);
@@ -281,17 +301,64 @@ TEST_F(Utilidades, UndoTheMoveWhenAnInsertIsRefusedAndLoseNoRecordInTheCallersTr
       EXPECT_THAT(registros("OZUNA11"),
                   ElementsAre(de(kSocio, "OZUNA11", '2'), de(kSocio, "OZUNA11", '3'),
                               de(kNuevo, "OZUNA11", '1'), de(kNuevo, "OZUNA11", '2')));
-      EXPECT_THAT(imagenes(), testing::UnorderedElementsAre(
-                                  unir("OZUNA11 00 OZUNR25 ", de(kSocio, "OZUNA11", '2')),
-                                  unir("OZUNA11 00 OZUNR25 ", de(kNuevo, "OZUNA11", '1')),
-                                  unir("OZUNA11 99 OZUNR25 ", de(kSocio, "OZUNA11", '1')),
-                                  unir("OZUNA11 99 OZUNR25 ", de(kSocio, "OZUNA11", '2'))));
+      EXPECT_THAT(imagenes(), ElementsAre(unir("OZUNA11 00 OZUNR25 ", de(kNuevo, "OZUNA11", '1')),
+                                          unir("OZUNA11 99 OZUNR25 ", de(kSocio, "OZUNA11", '1'))));
     } else {
       EXPECT_THAT(registros("OZUNA11"),
                   ElementsAre(de(kSocio, "OZUNA11", '1'), de(kSocio, "OZUNA11", '2'),
                               de(kSocio, "OZUNA11", '3'), de(kNuevo, "OZUNA11", '2')));
       EXPECT_THAT(diario(), IsEmpty());
     }
+  }
+}
+
+// The caller may confirm its transaction after a failure: every record then stands under the old
+// number or the new one, and the journal tells which.
+TEST_F(Utilidades, LoseNoRecordInTheCallersTransactionWhateverWriteFails) {
+  const struct {
+    const char *programa, *archivo;
+    Operacion operacion;
+    Estado estado;
+    int tras, veces;
+    std::size_t movidos;
+    const char* error;
+  } casos[] = {
+      {"OZUNR25", "OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 0, -1, 0, "OZUNA03 2 18"},
+      {"OZUNR25", "OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 7, -1, 7, "OZUNA03 2 18"},
+      {"OPRER31", "OPREA03", Operacion::kInsertar, Estado::kDiscoLleno, 7, -1, 7, "OPREA03 2 18"},
+      {"OZUNR25", "OZUNA03", Operacion::kBorrar, Estado::kErrorDeDisco, 7, 1, 7, "OZUNA03 4 2"}};
+  constexpr std::string_view kRellenos = "0123456789";
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(unir(caso.programa, " ", caso.error, " after ", std::to_string(caso.tras)));
+    reiniciar();
+    activar_diario();
+    crear_con(caso.archivo, kRellenos);
+    fallar_btrv(caso.archivo, caso.operacion, caso.estado, caso.tras, caso.veces);
+    Btrv{}.transaccion(Operacion::kIniciarTransaccion);
+    EXPECT_FALSE(ejecutar(caso.programa));
+    EXPECT_EQ(Btrv{}.transaccion(Operacion::kTerminarTransaccion), Estado::kCorrecto);
+
+    EXPECT_THAT(errores_, ElementsAre(caso.error));
+    const auto imagen = [&](const char* accion, std::string_view socio, char relleno) {
+      return unir(caso.archivo, " ", accion, " ", caso.programa, " ",
+                  de(socio, caso.archivo, relleno));
+    };
+    Registros quedan;
+    Registros esperadas;
+    for (const char c : kRellenos.substr(caso.movidos))
+      quedan.push_back(de(kSocio, caso.archivo, c));
+    for (const char c : kRellenos.substr(0, caso.movidos)) {
+      quedan.push_back(de(kNuevo, caso.archivo, c));
+      esperadas.push_back(imagen("00", kNuevo, c));
+      esperadas.push_back(imagen("99", kSocio, c));
+    }
+    EXPECT_EQ(registros(caso.archivo), quedan);
+    if (caso.operacion == Operacion::kBorrar) {
+      // The record that could not leave the old number was taken away from the new one again.
+      esperadas.push_back(imagen("00", kNuevo, kRellenos[caso.movidos]));
+      esperadas.push_back(imagen("99", kNuevo, kRellenos[caso.movidos]));
+    }
+    EXPECT_THAT(imagenes(), testing::UnorderedElementsAreArray(esperadas));
   }
 }
 
@@ -324,13 +391,13 @@ TEST_F(Utilidades, MoveARecordAsThePostingJustBeforeLeftIt) {
   EXPECT_THAT(registros("OZUNA02"), ElementsAre(de(kNuevo, "OZUNA02", '0').replace(75, 1, "1")));
 }
 
-TEST_F(Utilidades, MoveNothingWhenTheStationDiesBetweenADeleteAndItsInsert) {
+TEST_F(Utilidades, MoveNothingWhenTheStationDiesBetweenAnInsertAndItsDelete) {
   area_.ind_transaccion = "2";
   crear_con("OZUNA02", "12");
   OtraEstacion otra{
       *this, [&](const Enlace& enlace) {
         espiar("_BTRV", [&](Argumentos a) {
-          if (pide(a, Operacion::kInsertar) && argumento<Texto<13>>(a, 3) == unir(kNuevo, "2")) {
+          if (pide(a, Operacion::kBorrar) && argumento<Texto<13>>(a, 3) == unir(kSocio, "2")) {
             hacer_alto(enlace);
           }
         });
@@ -374,11 +441,7 @@ TEST_F(Utilidades, DeleteARecordAndItsImageTogetherAtWhicheverCallTheStationIsKi
 
       Registros imagenes;
       for (const RegDiarioIntegra& entrada : diario()) {
-        if (entrada.llave.id_sesion != area_.id_sesion) continue;
-        const LlaveDiario& llave = entrada.llave;
-        imagenes.push_back(unir(llave.modulo_diario.recortado(), " ", llave.accion_diario, " ",
-                                llave.programa_diario.recortado(), " ",
-                                entrada.imagen_registro.recortado()));
+        if (entrada.llave.id_sesion == area_.id_sesion) imagenes.push_back(como_imagen(entrada));
       }
       // The records that went, as their images show them; then they are put back.
       Registros idos;
