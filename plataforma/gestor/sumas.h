@@ -4,15 +4,17 @@
 // disk, so a damaged page, or one written in another's place, is never taken for data: its read
 // fails with SQLITE_IOERR_DATA.
 //
-// The VFS keeps nothing from one call to the next: what it needs, it reads from disk. A frame of
-// the log also carries SQLite's own checksum, which covers the page and chains from the frame
-// before; stamping a page changes it, so the page's write works that checksum out anew from the
-// frame before as it stands on disk, and writes the frame's header with its page.
+// The VFS shares no state in memory: a connection knows only what it wrote itself. A frame of the
+// log also carries SQLite's own checksum, which covers the page and chains from the frame before;
+// stamping a page changes it, so the page's write works that checksum out anew from the frame
+// before as it stands on disk, and writes the frame's header with its page.
 //
-// Only what was synced is promised. Each sync of the log marks, in a file beside the database
-// (`archivos.db-marca`), how far it synced the log; at the recovery of the log, a frame that fails
-// at or before the mark is damage, and one past it is the torn end that a power cut or a kill
-// leaves, dropped in silence as SQLite drops it.
+// Only what was synced is promised. At its own next sync of the log, a connection marks the last
+// commit that it wrote there in a file beside the database (`archivos.db-marca`); at the recovery
+// of the log, a frame that fails at or before the mark is damage, and one past it is the torn end
+// that a power cut or a kill leaves, dropped in silence as SQLite drops it. A connection whose open
+// names the URI parameter `espera` waits so many milliseconds at most for that file's lock, and
+// then answers SQLITE_BUSY.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,8 @@ void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero);
 /// and the page, found anew on disk through the connection's own files.
 std::string describir_dano(sqlite3* base);
 
-/// What a call that failed with `codigo` met, as a sentence.
+/// What a call that failed with `codigo` met, as a sentence: the damage, found anew on disk, or the
+/// file that the disk failed and the system's error, or SQLite's own words.
 std::string describir_fallo(sqlite3* base, int codigo);
 
 }  // namespace zun::gestor
