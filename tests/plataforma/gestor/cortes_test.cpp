@@ -407,6 +407,21 @@ TEST_F(Cortes, AnAcceleratedBatchBeingStored) {
   cortar(grabacion, 3, 100);
 }
 
+// A station that starts on an empty folder makes the installation's database, its first file and
+// a record in it.
+TEST_F(Cortes, ANewInstallation) {
+  const fs::path raiz = raiz_ / "nueva";
+  fs::create_directory(raiz);
+  ajustar("ZUNDALIVERAS_RAIZ", raiz);
+  const Grabacion grabacion{raiz};
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          crear_con_uno();
+                          Grabacion::prometer(kRuta, kSincronizado);
+                        }};
+  ASSERT_TRUE(estacion.terminar());
+  cortar(grabacion, 6, 800);
+}
+
 /// Copies the log into the database, as any connection may.
 void copiar_el_log(const fs::path& raiz) {
   sqlite3* plana = conectar_con_sumas(raiz / "archivos.db");
