@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "plataforma/campos.h"
 #include "plataforma/descriptor.h"
@@ -69,7 +69,7 @@ Base abrir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, 
 
 /// What the header of a database says of its pages. The file may hold an older first page than the
 /// log, but never one of a later format, since only a conversion changes it.
-enum class Formato { kNueva, kConSumas, kConSumasAntiguas, kSinSumas, kOtra };
+enum class Formato { kConSumas, kConSumasAntiguas, kSinSumas, kOtra };
 
 Formato formato_de(const std::filesystem::path& ruta) {
   constexpr std::size_t kReservados = 20;
@@ -80,7 +80,6 @@ Formato formato_de(const std::filesystem::path& ruta) {
   if (!archivo) throw Fallo(std::strerror(errno));
   const ssize_t leidos = pread(archivo.numero(), cabecera.data(), cabecera.size(), 0);
   if (leidos < 0) throw Fallo(std::strerror(errno));
-  if (leidos == 0) return Formato::kNueva;
   if (leidos != static_cast<ssize_t>(cabecera.size()) ||
       std::memcmp(cabecera.data(), kFirma.data(), kFirma.size()) != 0) {
     return Formato::kOtra;  // SQLite says what it is.
@@ -95,6 +94,63 @@ Formato formato_de(const std::filesystem::path& ruta) {
     default:
       throw Fallo(kDeOtraVersion);
   }
+}
+
+/// Where a new database is made whole before it takes its place, and the files that SQLite and the
+/// VFS keep beside it while it is made. Stations connect one at a time, so whatever lies there was
+/// left by one that died or lost power while it made one.
+std::vector<std::filesystem::path> en_obra(const std::filesystem::path& ruta) {
+  const std::string obra = ruta.native() + "-nueva";
+  return {obra, obra + "-journal", obra + "-wal", obra + "-shm", obra + "-marca"};
+}
+
+/// Removes the leftovers of a database that was being made. They are removed, never written over:
+/// one may be another name of the database itself, if its maker died once it was in place.
+void quitar_restos(const std::filesystem::path& ruta) {
+  for (const auto& resto : en_obra(ruta)) unlink(resto.c_str());
+}
+
+[[noreturn]] void fallar_en(const std::filesystem::path& ruta) {
+  throw Fallo(unir(ruta.native(), ": ", std::strerror(errno)));
+}
+
+/// Forces a file or folder to disk.
+void sincronizar_en_disco(const std::filesystem::path& ruta, int opciones) {
+  const Descriptor archivo(ruta, opciones | O_RDONLY);
+  if (!archivo || fsync(archivo.numero()) != 0) fallar_en(ruta);
+}
+
+/// Makes a database whole under another name: its pages' sums, the log's mode and `esquema`, all
+/// in the file itself, which is synced. It then takes its place, unless another database was put
+/// there meanwhile, which stands; one that holds no byte is replaced. So a power cut at any point
+/// leaves either no database or a whole one, and what lies beside it is never taken for one.
+void crear(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+           const char* esquema) {
+  const std::filesystem::path obra = en_obra(ruta).front();
+  quitar_restos(ruta);
+  // SQLite would make it, and so its journal and log, readable by others.
+  if (!Descriptor{obra, O_WRONLY | O_CREAT | O_EXCL}) fallar_en(obra);
+  {
+    const Base nueva = abrir(obra, espera, vfs_con_sumas());
+    sqlite3* base = nueva.get();
+    int reservados = kBytesDeSuma;
+    comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
+    const std::string id = unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas));
+    comprobar(base, sqlite3_exec(base, id.c_str(), nullptr, nullptr, nullptr));
+    comprobar(base, sqlite3_exec(base, esquema, nullptr, nullptr, nullptr));
+    comprobar(base, sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                              nullptr));
+  }
+  sincronizar_en_disco(obra, 0);
+  if (link(obra.c_str(), ruta.c_str()) != 0) {
+    if (errno != EEXIST) throw Fallo(std::strerror(errno));
+    std::error_code error;
+    if (std::filesystem::file_size(ruta, error) == 0 && rename(obra.c_str(), ruta.c_str()) != 0) {
+      throw Fallo(std::strerror(errno));
+    }
+  }
+  sincronizar_en_disco(ruta.parent_path(), O_DIRECTORY);
+  quitar_restos(ruta);
 }
 
 using Consulta = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
@@ -176,11 +232,14 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
 }  // namespace
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
-                   const char* reconocer)
+                   const char* reconocer, const char* esquema)
     : ruta_(ruta), base_(nullptr, sqlite3_close), vaciadora_(nullptr, sqlite3_close) {
-  // SQLite would make a new database, and so its -wal and -shm, writable by their owner alone. This
-  // is closed before SQLite opens it, since a close drops the process's locks on a file.
-  std::ignore = Descriptor{ruta, O_WRONLY | O_CREAT | O_EXCL};
+  std::error_code error;
+  if (std::filesystem::file_size(ruta, error) == 0 || error) {
+    crear(ruta, espera, esquema);
+  } else {
+    quitar_restos(ruta);  // A creator may have lost power once the database was in place.
+  }
   const Formato formato = formato_de(ruta);
   if (formato == Formato::kConSumasAntiguas) {
     convertir(ruta, espera, Lectura::kComprobadaOAntigua, reconocer);
@@ -188,11 +247,6 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
   if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar, reconocer);
   base_ = abrir(ruta, espera, vfs_con_sumas());
   sqlite3* base = base_.get();
-  if (formato == Formato::kNueva) {
-    int reservados = kBytesDeSuma;
-    comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
-    ejecutar(unir("PRAGMA application_id = ", std::to_string(kIdDeLasSumas)).c_str());
-  }
   if (leer_entero(reconocer) == 0) throw Fallo(kDeOtraVersion);
   // This takes the place of SQLite's own checkpoints.
   const auto anotar = [](void* anotadas, sqlite3*, const char*, int paginas) {

@@ -17,13 +17,15 @@ namespace zun::gestor {
 
 class Conexion : NoCopiable {
  public:
-  /// Makes the database if it is missing. One whose pages carry no checksum, or the sum of the
-  /// version before, is first converted in place, holding it alone; another connection that has it
-  /// open meanwhile makes this fail. `reconocer` is a query that answers 1 for a database of the
-  /// caller's kind, or one that holds nothing yet: another is refused, and one that would need a
-  /// conversion is refused before anything is written to it.
+  /// Makes the database if it is missing, or holds no byte, with the statements of `esquema`,
+  /// whole under another name before it takes its place: no other connection to it may be being
+  /// made meanwhile, as stations connect one at a time. One whose pages carry no checksum, or the
+  /// sum of the version before, is first converted in place, holding it alone; another connection
+  /// that has it open meanwhile makes this fail. `reconocer` is a query that answers 1 for a
+  /// database of the caller's kind, or one that holds nothing yet: another is refused, and one that
+  /// would need a conversion is refused before anything is written to it.
   Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
-           const char* reconocer);
+           const char* reconocer, const char* esquema);
 
   void ejecutar(const char* sql);
   std::int64_t leer_entero(const char* sql);

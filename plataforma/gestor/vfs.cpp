@@ -597,17 +597,20 @@ std::string describir_fallo(sqlite3* base, int codigo) {
 #ifdef ZUN_EXTENSION_DE_SQLITE
 /// Loaded into the sqlite3 shell, makes the VFS that checks every page its default one, so that
 /// the databases it opens next, and the copies it makes, are read and written through it. It
-/// refuses a connection that already has a database file open: that one goes on without checksums,
-/// and what it wrote would read as damage.
+/// refuses a connection that already has a database file open, as its main one or attached: that
+/// one goes on without checksums, and what it wrote would read as damage. Temporary and in-memory
+/// databases have no file.
 extern "C" __attribute__((visibility("default"))) int sqlite3_zundaliverassumas_init(
     sqlite3* base, char** mensaje, const sqlite3_api_routines* rutinas) {
   SQLITE_EXTENSION_INIT2(rutinas);
-  if (const char* abierta = sqlite3_db_filename(base, "main"); abierta != nullptr && *abierta) {
-    *mensaje = sqlite3_mprintf(
-        "the checksums must be loaded before the database is opened (.load, then .open): "
-        "%s is open without them",
-        abierta);
-    return SQLITE_ERROR;
+  for (int i = 0; const char* nombre = sqlite3_db_name(base, i); ++i) {
+    if (const char* abierta = sqlite3_db_filename(base, nombre); abierta != nullptr && *abierta) {
+      *mensaje = sqlite3_mprintf(
+          "the checksums must be loaded before the database is opened (.load, then .open): "
+          "%s is open without them",
+          abierta);
+      return SQLITE_ERROR;
+    }
   }
   const int codigo =
       sqlite3_vfs_register(sqlite3_vfs_find(zun::gestor::vfs_con_sumas()), /*makeDflt=*/1);

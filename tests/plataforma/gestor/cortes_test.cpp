@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -43,8 +44,11 @@ std::string registro(char serie, int numero) {
   return {bytes.data(), 8};
 }
 
-/// What a power cut leaves: of the writes since the last sync of each file, the disk kept the
-/// blocks that a generator with `semilla` picks, and of each file the length before or after.
+/// What a power cut leaves. Of each file, the disk kept, for each block written since its last
+/// sync, the block as it was then, or as any write since left it, as a generator with `semilla`
+/// picks, and the length before or after. Of the changes to names (a file's first appearance, a
+/// link, a rename, a removal) it kept those that a sync of their folder followed, and of the rest
+/// the first few, in order, as a journaling file system keeps them.
 struct Corte {
   std::uint64_t semilla;
   std::size_t evento;  ///< The events before this one reached the system.
@@ -57,13 +61,14 @@ std::ostream& operator<<(std::ostream& salida, const Corte& corte) {
                 << corte.bloque << (corte.con_ceros ? ", zeros" : ", earlier bytes");
 }
 
-/// A file after the events before a cut: as it was at its last sync, and as it was last written.
+/// A file after the events before a cut, whatever names it had: as it was at its last sync, and
+/// the writes since.
 struct Historia {
   std::string sincronizado;
   std::string escrito;
   std::size_t largo_escrito = 0;  ///< Less than the written bytes where a truncation came after.
   bool pendiente = false;         ///< Whether anything happened to it since its last sync.
-  std::vector<std::pair<std::size_t, std::size_t>> cambios;  ///< Written since the sync.
+  std::vector<std::pair<std::size_t, std::string>> cambios;  ///< Written since the sync.
 };
 
 void escribir_en(std::string& bytes, std::size_t lugar, const std::string& nuevos) {
@@ -71,24 +76,75 @@ void escribir_en(std::string& bytes, std::size_t lugar, const std::string& nuevo
   bytes.replace(lugar, nuevos.size(), nuevos);
 }
 
-std::map<std::string, Historia> historias(const Archivos& inicio,
-                                          const std::vector<Evento>& eventos, std::size_t hasta) {
-  std::map<std::string, std::size_t> ultima_sincronia;
-  for (std::size_t i = 0; i < hasta; ++i) {
-    if (eventos[i].tipo == Evento::Tipo::kSincronia) ultima_sincronia[eventos[i].archivo] = i;
+/// What one change did to names: each name now stands for a file, or for none.
+struct CambioDeNombres {
+  std::vector<std::pair<std::string, std::optional<std::size_t>>> nombres;
+  bool sincronizado = false;  ///< Whether a sync of its folder followed it.
+};
+
+/// The files that the events before a cut wrote, by number, and the changes to their names.
+struct Pasado {
+  std::vector<Historia> archivos;
+  std::map<std::string, std::size_t> al_inicio;
+  std::vector<CambioDeNombres> cambios;
+};
+
+std::string carpeta_de(const std::string& nombre) { return fs::path(nombre).parent_path(); }
+
+Pasado pasado(const Archivos& inicio, const std::vector<Evento>& eventos, std::size_t hasta) {
+  Pasado pasado;
+  for (const auto& [nombre, bytes] : inicio) {
+    pasado.al_inicio[nombre] = pasado.archivos.size();
+    pasado.archivos.push_back({.sincronizado = bytes});
   }
-  std::map<std::string, Historia> archivos;
-  for (const auto& [nombre, bytes] : inicio) archivos[nombre].sincronizado = bytes;
+  // Which file each name stands for as the system sees it, every change made.
+  std::map<std::string, std::size_t> nombres = pasado.al_inicio;
+  const auto cambiar = [&](std::vector<std::pair<std::string, std::optional<std::size_t>>> uno) {
+    for (const auto& [nombre, archivo] : uno) {
+      if (archivo) {
+        nombres[nombre] = *archivo;
+      } else {
+        nombres.erase(nombre);
+      }
+    }
+    pasado.cambios.push_back({.nombres = std::move(uno)});
+  };
   for (std::size_t i = 0; i < hasta; ++i) {
     const Evento& evento = eventos[i];
-    if (evento.tipo == Evento::Tipo::kPromesa) continue;
-    Historia& archivo = archivos[evento.archivo];
-    const auto sincronia = ultima_sincronia.find(evento.archivo);
-    if (sincronia != ultima_sincronia.end() && i < sincronia->second) {
-      if (evento.tipo == Evento::Tipo::kEscritura) {
-        escribir_en(archivo.sincronizado, evento.lugar, evento.bytes);
-      } else if (evento.tipo != Evento::Tipo::kSincronia) {
-        archivo.sincronizado.resize(evento.tipo == Evento::Tipo::kBorrado ? 0 : evento.lugar);
+    const auto nombrado = nombres.find(evento.archivo);
+    switch (evento.tipo) {
+      case Evento::Tipo::kPromesa:
+        continue;
+      case Evento::Tipo::kSincroniaDeCarpeta:
+        for (CambioDeNombres& cambio : pasado.cambios) {
+          cambio.sincronizado |= carpeta_de(cambio.nombres.front().first) == evento.archivo;
+        }
+        continue;
+      case Evento::Tipo::kBorrado:
+        if (nombrado != nombres.end()) cambiar({{evento.archivo, std::nullopt}});
+        continue;
+      case Evento::Tipo::kEnlace:
+      case Evento::Tipo::kRenombre:
+        if (nombrado == nombres.end()) continue;
+        if (evento.tipo == Evento::Tipo::kEnlace) {
+          cambiar({{evento.bytes, nombrado->second}});
+        } else {
+          cambiar({{evento.bytes, nombrado->second}, {evento.archivo, std::nullopt}});
+        }
+        continue;
+      default:
+        break;
+    }
+    if (nombrado == nombres.end()) {
+      cambiar({{evento.archivo, pasado.archivos.size()}});
+      pasado.archivos.emplace_back();
+    }
+    Historia& archivo = pasado.archivos[nombres.at(evento.archivo)];
+    if (evento.tipo == Evento::Tipo::kSincronia) {
+      if (std::exchange(archivo.pendiente, false)) {
+        archivo.escrito.resize(archivo.largo_escrito);
+        archivo.sincronizado = std::move(archivo.escrito);
+        archivo.cambios.clear();
       }
       continue;
     }
@@ -97,53 +153,77 @@ std::map<std::string, Historia> historias(const Archivos& inicio,
       archivo.largo_escrito = archivo.sincronizado.size();
     }
     // A truncation that may not have happened leaves the bytes after it as they were.
-    switch (evento.tipo) {
-      case Evento::Tipo::kEscritura:
-        escribir_en(archivo.escrito, evento.lugar, evento.bytes);
-        archivo.cambios.emplace_back(evento.lugar, evento.bytes.size());
-        archivo.largo_escrito = std::max(archivo.largo_escrito, evento.lugar + evento.bytes.size());
-        break;
-      case Evento::Tipo::kTruncado:
-        if (archivo.escrito.size() < evento.lugar) archivo.escrito.resize(evento.lugar);
-        archivo.largo_escrito = evento.lugar;
-        break;
-      case Evento::Tipo::kBorrado:
-        archivo.largo_escrito = 0;
-        break;
-      default:
-        break;
+    if (evento.tipo == Evento::Tipo::kEscritura) {
+      escribir_en(archivo.escrito, evento.lugar, evento.bytes);
+      archivo.cambios.emplace_back(evento.lugar, evento.bytes);
+      archivo.largo_escrito = std::max(archivo.largo_escrito, evento.lugar + evento.bytes.size());
+    } else {
+      if (archivo.escrito.size() < evento.lugar) archivo.escrito.resize(evento.lugar);
+      archivo.largo_escrito = evento.lugar;
     }
   }
-  return archivos;
+  return pasado;
+}
+
+/// A file's bytes as a power cut leaves them.
+std::string imagen_de(const Historia& historia, const Corte& corte, std::mt19937_64& azar) {
+  const auto moneda = [&] { return (azar() & 1) != 0; };
+  std::string bytes = historia.sincronizado;
+  if (!historia.pendiente) return bytes;
+  bytes.resize(std::max(bytes.size(), historia.escrito.size()));
+  std::string sin_escribir = bytes;
+  // Each block as it was before each write since the sync that changed it.
+  std::map<std::size_t, std::vector<std::string>> anteriores;
+  std::string paso = bytes;
+  for (const auto& [lugar, nuevos] : historia.cambios) {
+    if (nuevos.empty()) continue;
+    if (corte.con_ceros) std::fill_n(sin_escribir.begin() + lugar, nuevos.size(), '\0');
+    for (std::size_t b = lugar / corte.bloque; b <= (lugar + nuevos.size() - 1) / corte.bloque;
+         ++b) {
+      std::vector<std::string>& versiones = anteriores[b];
+      // The first stands for the block as it was at the sync, filled in below.
+      versiones.push_back(versiones.empty() ? std::string{}
+                                            : paso.substr(b * corte.bloque, corte.bloque));
+    }
+    escribir_en(paso, lugar, nuevos);
+  }
+  for (auto& [b, versiones] : anteriores) {
+    const std::size_t desde = b * corte.bloque;
+    const std::size_t largo = std::min(corte.bloque, bytes.size() - desde);
+    versiones.front() = sin_escribir.substr(desde, largo);
+    // Half of the time the last write, else what was there before one of them.
+    std::uniform_int_distribution<std::size_t> anterior{0, versiones.size() - 1};
+    bytes.replace(desde, largo, moneda() ? paso.substr(desde, largo) : versiones[anterior(azar)]);
+  }
+  bytes.resize(moneda() ? historia.largo_escrito : historia.sincronizado.size());
+  return bytes;
 }
 
 /// The folder's files as a power cut leaves them. The `-shm` files are not among them: SQLite
 /// makes them again.
 Archivos imagen(const Archivos& inicio, const std::vector<Evento>& eventos, const Corte& corte) {
   std::mt19937_64 azar{corte.semilla};
-  const auto moneda = [&] { return (azar() & 1) != 0; };
-  Archivos archivos;
-  for (auto& [nombre, historia] : historias(inicio, eventos, corte.evento)) {
-    std::string& bytes = archivos[nombre] = historia.sincronizado;
-    if (!historia.pendiente) continue;
-    bytes.resize(std::max(bytes.size(), historia.escrito.size()));
-    historia.escrito.resize(bytes.size());
-    std::string sin_escribir = bytes;
-    std::set<std::size_t> bloques;
-    for (const auto& [lugar, largo] : historia.cambios) {
-      if (largo == 0) continue;
-      if (corte.con_ceros) std::fill_n(sin_escribir.begin() + lugar, largo, '\0');
-      for (std::size_t b = lugar / corte.bloque; b <= (lugar + largo - 1) / corte.bloque; ++b) {
-        bloques.insert(b);
+  const Pasado antes = pasado(inicio, eventos, corte.evento);
+  const auto sin_sincronizar = static_cast<std::size_t>(
+      std::ranges::count(antes.cambios, false, &CambioDeNombres::sincronizado));
+  std::size_t quedan = std::uniform_int_distribution<std::size_t>{0, sin_sincronizar}(azar);
+  std::map<std::string, std::size_t> nombres = antes.al_inicio;
+  for (const CambioDeNombres& cambio : antes.cambios) {
+    if (!cambio.sincronizado && quedan == 0) continue;
+    if (!cambio.sincronizado) --quedan;
+    for (const auto& [nombre, archivo] : cambio.nombres) {
+      if (archivo) {
+        nombres[nombre] = *archivo;
+      } else {
+        nombres.erase(nombre);
       }
     }
-    for (const std::size_t b : bloques) {
-      const std::size_t desde = b * corte.bloque;
-      const std::size_t largo = std::min(corte.bloque, bytes.size() - desde);
-      const std::string& origen = moneda() ? historia.escrito : sin_escribir;
-      bytes.replace(desde, largo, origen, desde, largo);
-    }
-    bytes.resize(moneda() ? historia.largo_escrito : historia.sincronizado.size());
+  }
+  std::map<std::size_t, std::string> bytes;
+  Archivos archivos;
+  for (const auto& [nombre, archivo] : nombres) {
+    if (!bytes.contains(archivo)) bytes[archivo] = imagen_de(antes.archivos[archivo], corte, azar);
+    archivos[nombre] = bytes[archivo];
   }
   return archivos;
 }
@@ -157,13 +237,16 @@ class Cortes : public Ventanilla {
 
   /// Makes the file of the tests, with one record synced.
   void preparar() {
+    crear_con_uno();
+    reiniciar();
+  }
+
+  static void crear_con_uno() {
     EXPECT_EQ(Btrv{}.crear(kRuta, Estructura{8, {llave_unica({{1, 6}})}}.codificar()), kCorrecto);
-    // Synced before any recording starts.
     Bloque uno;
     EXPECT_EQ(uno.abrir(), kCorrecto);
     EXPECT_EQ(uno.insertar(kSincronizado), kCorrecto);
     EXPECT_EQ(uno.cerrar(), kCorrecto);
-    reiniciar();
   }
 
   /// Opens the images of `cuantas` cuts among the events of a recording, each on a fresh copy,
@@ -222,7 +305,10 @@ void Cortes::cortar(const Grabacion& grabacion, std::uint64_t semilla, int cuant
   std::vector<std::size_t> sincronias;
   for (std::size_t i = 0; i < eventos.size(); ++i) {
     if (eventos[i].tipo != Evento::Tipo::kPromesa) puntos.push_back(i);
-    if (eventos[i].tipo == Evento::Tipo::kSincronia) sincronias.push_back(i);
+    if (eventos[i].tipo == Evento::Tipo::kSincronia ||
+        eventos[i].tipo == Evento::Tipo::kSincroniaDeCarpeta) {
+      sincronias.push_back(i);
+    }
   }
   const auto uno_de = [&](const std::vector<std::size_t>& lugares) {
     return lugares[std::uniform_int_distribution<std::size_t>{0, lugares.size() - 1}(azar)];
@@ -319,6 +405,21 @@ TEST_F(Cortes, AnAcceleratedBatchBeingStored) {
   ASSERT_TRUE(estacion.terminar());
   prometer_serie('B', 400);
   cortar(grabacion, 3, 100);
+}
+
+// A station that starts on an empty folder makes the installation's database, its first file and
+// a record in it.
+TEST_F(Cortes, ANewInstallation) {
+  const fs::path raiz = raiz_ / "nueva";
+  fs::create_directory(raiz);
+  ajustar("ZUNDALIVERAS_RAIZ", raiz);
+  const Grabacion grabacion{raiz};
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          crear_con_uno();
+                          Grabacion::prometer(kRuta, kSincronizado);
+                        }};
+  ASSERT_TRUE(estacion.terminar());
+  cortar(grabacion, 6, 800);
 }
 
 /// Copies the log into the database, as any connection may.

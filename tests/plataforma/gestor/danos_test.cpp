@@ -957,17 +957,25 @@ TEST_F(Danos, TheBackupKeepsACopyOnlyIfEveryPageOfItChecks) {
   EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
 }
 
-// Loaded into a shell that has already opened the database, the checksums would come too late for
-// it: it refuses, says the order, and leaves the database as it was.
+// Loaded into a shell that has already opened the database, as its main one or attached, the
+// checksums would come too late for it: it refuses, says the order and the file, and leaves the
+// database as it was.
 TEST_F(Danos, TheChecksumsRefuseToLoadAfterTheDatabaseIsOpen) {
   const std::string sana = contenido(base());
   const std::string salida = (raiz_ / "salida").native();
-  const std::string al_reves = unir("cd '", raiz_.native(), "' && sqlite3 -bail -cmd '.load ",
-                                    EXTENSION_DE_SUMAS, "' archivos.db VACUUM >", salida, " 2>&1");
-  EXPECT_NE(en_el_shell(al_reves), 0);
-  EXPECT_THAT(contenido(salida), HasSubstr("before the database is opened (.load, then .open)"));
-  EXPECT_TRUE(contenido(base()) == sana);
-  EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+  for (const std::string& al_reves :
+       {unir("-cmd '.load ", EXTENSION_DE_SUMAS, "' archivos.db VACUUM"),
+        unir(":memory: \"ATTACH 'archivos.db' AS a\" '.load ", EXTENSION_DE_SUMAS,
+             "' 'UPDATE a.numeracion SET ultimo = ultimo + 1'")}) {
+    SCOPED_TRACE(al_reves);
+    EXPECT_NE(en_el_shell(unir("cd '", raiz_.native(), "' && sqlite3 -bail ", al_reves, " >",
+                               salida, " 2>&1")),
+              0);
+    EXPECT_THAT(contenido(salida), HasSubstr("before the database is opened (.load, then .open)"));
+    EXPECT_THAT(contenido(salida), HasSubstr(base().native()));
+    EXPECT_TRUE(contenido(base()) == sana);
+    EXPECT_EQ(leer_todo(), Respuesta::kCorrecta);
+  }
 }
 
 }  // namespace

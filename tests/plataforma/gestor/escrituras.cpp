@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace zun {
 
@@ -93,7 +95,10 @@ void anotar(Evento::Tipo tipo, std::string_view archivo, std::uint64_t lugar,
 std::optional<std::string> recordado(const std::string& ruta) {
   const Compartido& estado = compartido();
   const std::string_view carpeta = estado.carpeta.data();
-  if (!ruta.starts_with(carpeta) || ruta.ends_with("-shm")) return std::nullopt;
+  // A file whose name is gone is written through no name that a cut could keep.
+  if (!ruta.starts_with(carpeta) || ruta.ends_with("-shm") || ruta.ends_with(" (deleted)")) {
+    return std::nullopt;
+  }
   return ruta.substr(carpeta.size());
 }
 
@@ -107,6 +112,43 @@ std::string ruta_de(int descriptor) {
 std::optional<std::string> recordado(int descriptor) {
   if (!compartido().activo.load()) return std::nullopt;
   return recordado(ruta_de(descriptor));
+}
+
+/// The name under the recorded folder of a path that a call names, relative to the folder of
+/// `carpeta` as the *at calls take it, if it is recorded. Its last part need not exist.
+std::optional<std::string> recordado(int carpeta, const char* ruta) {
+  if (!compartido().activo.load() || ruta == nullptr) return std::nullopt;
+  std::filesystem::path completa = ruta;
+  if (carpeta != AT_FDCWD && completa.is_relative()) completa = ruta_de(carpeta) / completa;
+  std::error_code error;
+  completa = std::filesystem::weakly_canonical(completa, error);
+  return error ? std::nullopt : recordado(completa.native());
+}
+
+/// What a sync of the descriptor is: of a recorded file, of a recorded folder ("" for the recorded
+/// one itself), or neither.
+std::optional<std::pair<Evento::Tipo, std::string>> sincronia_recordada(int descriptor) {
+  struct stat datos {};
+  if (!compartido().activo.load() || fstat(descriptor, &datos) != 0) return std::nullopt;
+  if (!S_ISDIR(datos.st_mode)) {
+    const auto archivo = recordado(ruta_de(descriptor));
+    if (!archivo) return std::nullopt;
+    return std::pair{Evento::Tipo::kSincronia, *archivo};
+  }
+  auto carpeta = recordado(ruta_de(descriptor) + "/");
+  if (!carpeta) return std::nullopt;
+  if (!carpeta->empty()) carpeta->pop_back();
+  return std::pair{Evento::Tipo::kSincroniaDeCarpeta, *carpeta};
+}
+
+/// Notes a link or rename from one name to another, once it is done.
+int renombrar(Evento::Tipo tipo, int desde, const char* viejo, int hacia, const char* nuevo,
+              const std::function<long()>& hacer) {
+  const auto de = recordado(desde, viejo);
+  const auto a = recordado(hacia, nuevo);
+  const auto codigo = static_cast<int>(hacer());
+  if (codigo == 0 && de && a) anotar(tipo, *de, 0, *a);
+  return codigo;
 }
 
 int cabeceras_hasta_matar = 0;
@@ -251,14 +293,31 @@ extern "C" __attribute__((visibility("default"))) int ftruncate(int descriptor, 
 }
 
 extern "C" __attribute__((visibility("default"))) int unlink(const char* ruta) {
-  if (zun::compartido().activo.load()) {
-    std::error_code error;
-    const std::filesystem::path completa = std::filesystem::weakly_canonical(ruta, error);
-    if (const auto archivo = zun::recordado(completa.native())) {
-      zun::anotar(Evento::Tipo::kBorrado, *archivo, 0, {});
-    }
+  if (const auto archivo = zun::recordado(AT_FDCWD, ruta)) {
+    zun::anotar(Evento::Tipo::kBorrado, *archivo, 0, {});
   }
   return static_cast<int>(syscall(SYS_unlinkat, AT_FDCWD, ruta, 0));
+}
+
+extern "C" __attribute__((visibility("default"))) int linkat(int desde, const char* viejo,
+                                                             int hacia, const char* nuevo,
+                                                             int opciones) {
+  return zun::renombrar(Evento::Tipo::kEnlace, desde, viejo, hacia, nuevo,
+                        [&] { return syscall(SYS_linkat, desde, viejo, hacia, nuevo, opciones); });
+}
+
+extern "C" __attribute__((visibility("default"))) int link(const char* viejo, const char* nuevo) {
+  return linkat(AT_FDCWD, viejo, AT_FDCWD, nuevo, 0);
+}
+
+extern "C" __attribute__((visibility("default"))) int renameat(int desde, const char* viejo,
+                                                               int hacia, const char* nuevo) {
+  return zun::renombrar(Evento::Tipo::kRenombre, desde, viejo, hacia, nuevo,
+                        [&] { return syscall(SYS_renameat2, desde, viejo, hacia, nuevo, 0); });
+}
+
+extern "C" __attribute__((visibility("default"))) int rename(const char* viejo, const char* nuevo) {
+  return renameat(AT_FDCWD, viejo, AT_FDCWD, nuevo);
 }
 
 extern "C" __attribute__((visibility("default"))) int fdatasync(int descriptor) {
@@ -269,8 +328,8 @@ extern "C" __attribute__((visibility("default"))) int fdatasync(int descriptor) 
   }
   const auto codigo = static_cast<int>(syscall(SYS_fdatasync, descriptor));
   // Noted once it has returned: what was written before it is on disk.
-  if (const auto archivo = zun::recordado(descriptor); archivo && codigo == 0) {
-    zun::anotar(Evento::Tipo::kSincronia, *archivo, 0, {});
+  if (const auto sincronia = zun::sincronia_recordada(descriptor); sincronia && codigo == 0) {
+    zun::anotar(sincronia->first, sincronia->second, 0, {});
   }
   return codigo;
 }

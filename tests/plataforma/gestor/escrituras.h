@@ -39,19 +39,33 @@ using AlEscribir =
 extern AlEscribir antes_de_escribir;
 extern AlEscribir tras_escribir;
 
-/// One write, sync, truncation or removal of a file under the recorded folder, or a promise.
+/// One write, sync, truncation, removal, link or rename of a file under the recorded folder, a
+/// sync of one of its folders, or a promise.
 struct Evento {
-  enum class Tipo : std::uint32_t { kEscritura, kSincronia, kTruncado, kBorrado, kPromesa };
+  enum class Tipo : std::uint32_t {
+    kEscritura,
+    kSincronia,
+    kTruncado,
+    kBorrado,
+    kPromesa,
+    kEnlace,
+    kRenombre,
+    kSincroniaDeCarpeta,
+  };
 
   Tipo tipo;
-  std::string archivo;  ///< Relative to the folder; for a promise, the record manager's path.
+  /// Relative to the folder, which is itself ""; for a promise, the record manager's path.
+  std::string archivo;
   std::uint64_t lugar;  ///< Where a write starts, or the length that a truncation leaves.
-  std::string bytes;    ///< What was written; for a promise, the record that was promised.
+  /// What was written; for a promise, the record that was promised; for a link or a rename, the
+  /// new name.
+  std::string bytes;
 };
 
 /// While it lives, every process of the test, those forked before it too, appends to one record
-/// what it writes, syncs, truncates and removes under `carpeta` (but its `-shm` files, which no
-/// power cut keeps), in the order that it happens.
+/// what it writes, syncs, truncates, removes, links and renames under `carpeta` (but its `-shm`
+/// files, which no power cut keeps), in the order that it happens. A link or rename is recorded
+/// when both its names lie under the folder.
 class Grabacion : NoCopiable {
  public:
   explicit Grabacion(const std::filesystem::path& carpeta);

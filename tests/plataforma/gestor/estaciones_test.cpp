@@ -1,6 +1,7 @@
 // Several stations, each a real process.
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <list>
 #include <thread>
 
@@ -49,6 +50,31 @@ class VariasEstaciones : public Instalacion {
 
   Bloque uno_;
 };
+
+// Neither of two stations that start at once on an empty folder puts its database in the place of
+// the other's.
+TEST_F(VariasEstaciones, TwoStationsThatStartAtOnceOnAnEmptyFolderShareOneDatabase) {
+  const std::filesystem::path raiz = raiz_ / "nueva";
+  ajustar("ZUNDALIVERAS_RAIZ", raiz);
+  std::list<OtraEstacion> estaciones;
+  for (const std::string_view ruta : {kRuta, kOtraRuta}) {
+    estaciones.emplace_back(*this, [ruta](const Enlace& enlace) {
+      ASSERT_TRUE(enlace.esperar());
+      ASSERT_EQ(crear(ruta), kCorrecto);
+      Bloque bloque;
+      ASSERT_EQ(bloque.abrir(Modo::kNormal, ruta), kCorrecto);
+      ASSERT_EQ(bloque.insertar("B100"), kCorrecto);
+      ASSERT_EQ(bloque.cerrar(), kCorrecto);
+    });
+  }
+  for (const OtraEstacion& estacion : estaciones) estacion.avisar();
+  for (OtraEstacion& estacion : estaciones) EXPECT_TRUE(estacion.terminar());
+  EXPECT_THAT(leer_ruta(kRuta), ElementsAre("B100"));
+  EXPECT_THAT(leer_ruta(kOtraRuta), ElementsAre("B100"));
+  for (const auto& entrada : std::filesystem::directory_iterator(raiz)) {
+    EXPECT_THAT(entrada.path().filename().native(), testing::Not(testing::HasSubstr("nueva")));
+  }
+}
 
 // A call from the front end reads one snapshot until it writes; the next call sees what is new.
 TEST_F(VariasEstaciones, TheReadsOfOneCallShareASnapshotUntilItWrites) {

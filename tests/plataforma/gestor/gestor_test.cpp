@@ -215,6 +215,34 @@ TEST_F(Gestor, ARecordThatDisagreesWithItsEntryIsReportedOnceAsDamage) {
   }
 }
 
+// What a station that died while it made the database left beside it is neither taken for the
+// database nor in the way, and goes: a whole one, a journal, or another name of the database
+// itself. A database file that holds no byte is made anew.
+TEST_F(Gestor, TheLeftoversOfADatabaseBeingMadeAreNeitherTakenNorKept) {
+  namespace fs = std::filesystem;
+  reiniciar();
+  const fs::path otra = raiz_ / "otra";
+  fs::create_directory(otra);
+  fs::copy_file(raiz_ / "archivos.db", otra / "archivos.db-nueva");
+  std::ofstream(otra / "archivos.db-nueva-journal") << std::string(4096, 'x');
+  const fs::path vacia = raiz_ / "vacia";
+  fs::create_directory(vacia);
+  std::ofstream{vacia / "archivos.db"};
+  fs::create_hard_link(raiz_ / "archivos.db", raiz_ / "archivos.db-nueva");
+  for (const fs::path& raiz : {otra, vacia, raiz_}) {
+    SCOPED_TRACE(raiz);
+    ajustar("ZUNDALIVERAS_RAIZ", raiz);
+    const bool nueva = raiz != raiz_;
+    EXPECT_EQ(uno_.abrir(), nueva ? kArchivoInexistente : kCorrecto);
+    EXPECT_EQ(crear(kOtraRuta), kCorrecto);
+    EXPECT_EQ(leer_ruta(kRuta),
+              nueva ? std::vector<std::string>{} : std::vector<std::string>{"A1aa"});
+    for (const auto& entrada : fs::directory_iterator(raiz)) {
+      EXPECT_THAT(entrada.path().filename().native(), testing::Not(testing::HasSubstr("nueva")));
+    }
+  }
+}
+
 TEST_F(Gestor, AFolderThatCannotBeMadeIsReportedOnce) {
   ajustar("ZUNDALIVERAS_RAIZ", raiz_ / "archivos.db" / "dentro");
   CaptureStderr();
