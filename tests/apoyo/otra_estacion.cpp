@@ -25,6 +25,12 @@ bool Enlace::esperar() const {
   return poll(&linea, 1, 120'000) == 1 && read(socket_, &aviso, 1) == 1;
 }
 
+bool Enlace::hay_aviso() const {
+  pollfd linea{.fd = socket_, .events = POLLIN};
+  char aviso = 0;
+  return poll(&linea, 1, 0) == 1 && read(socket_, &aviso, 1) >= 0;
+}
+
 OtraEstacion::OtraEstacion(Instalacion& instalacion,
                            const std::function<void(const Enlace&)>& trabajo)
     : Enlace(-1) {

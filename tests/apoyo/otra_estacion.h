@@ -20,6 +20,8 @@ class Enlace {
   void avisar() const;
   /// Waits for the other end's signal. False if that end has gone, or is silent for two minutes.
   bool esperar() const;
+  /// Whether the other end has signalled, or gone, without waiting; a signal is taken.
+  bool hay_aviso() const;
 
  protected:
   int socket_;

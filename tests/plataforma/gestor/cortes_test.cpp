@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -477,6 +479,53 @@ TEST_F(Cortes, ALogStartedOver) {
   cortar(grabacion, 5, 100);
 }
 
+// Two stations write in turn while a third copies the log into the database, and so starts it over,
+// as often as it can.
+TEST_F(Cortes, TwoStationsWritingInTurnWhileAThirdCopiesTheLog) {
+  const Grabacion grabacion{raiz_};
+  Grabacion::prometer(kRuta, kSincronizado);
+  const auto escritora = [&](char primera) {
+    return [&, primera](const Enlace& enlace) {
+      Bloque uno;
+      ASSERT_EQ(uno.abrir(), kCorrecto);
+      for (int vez = 0; vez < 6; ++vez) {
+        ASSERT_TRUE(enlace.esperar());
+        const char serie = static_cast<char>(primera + vez);
+        ASSERT_EQ(insertar_en_una_transaccion(uno, serie, 20), kCorrecto);
+        prometer_serie(serie, 20);
+        enlace.avisar();
+      }
+    };
+  };
+  OtraEstacion copiadora{*this, [&](const Enlace& enlace) {
+                           sqlite3* plana = conectar_con_sumas(raiz_ / "archivos.db");
+                           sqlite3_busy_timeout(plana, 100);
+                           enlace.avisar();
+                           for (int vez = 0; !enlace.hay_aviso(); ++vez) {
+                             sqlite3_wal_checkpoint_v2(plana, "main",
+                                                       vez % 3 == 2 ? SQLITE_CHECKPOINT_RESTART
+                                                                    : SQLITE_CHECKPOINT_PASSIVE,
+                                                       nullptr, nullptr);
+                             std::this_thread::sleep_for(std::chrono::milliseconds{2});
+                           }
+                           sqlite3_close(plana);
+                         }};
+  ASSERT_TRUE(copiadora.esperar());
+  OtraEstacion una{*this, escritora('B')};
+  OtraEstacion otra{*this, escritora('b')};
+  for (int vez = 0; vez < 6; ++vez) {
+    una.avisar();
+    ASSERT_TRUE(una.esperar());
+    otra.avisar();
+    ASSERT_TRUE(otra.esperar());
+  }
+  EXPECT_TRUE(una.terminar());
+  EXPECT_TRUE(otra.terminar());
+  copiadora.avisar();
+  EXPECT_TRUE(copiadora.terminar());
+  cortar(grabacion, 6, 300);
+}
+
 class Muertes : public Cortes {
  protected:
   static constexpr int kAnteriores = 1000;
@@ -582,6 +631,69 @@ TEST_F(Muertes, AStationKilledBetweenEachHeaderAndItsPage) {
     comprobar_arranque();
     EXPECT_EQ(leer_ruta(kRuta).size(), kAnteriores + 1U + (termino ? kRegistros : 0U));
     EXPECT_TRUE(!termino || cabecera > 3) << "a commit of too few frames";
+  }
+  EXPECT_TRUE(termino);
+}
+
+/// The frame that the file of marks at `ruta` names, or 0.
+std::uint32_t marcado(const std::string& ruta) {
+  std::array<char, 20> bytes{};
+  std::ifstream(ruta, std::ios::binary).read(bytes.data(), bytes.size());
+  std::uint32_t marco = 0;
+  for (std::size_t i = 16; i < 20; ++i) marco = marco << 8 | static_cast<unsigned char>(bytes[i]);
+  return marco;
+}
+
+// A station is killed once its commit is marked, before the others learn of it. The next writer,
+// whose first frame lowers that mark, is killed at each of its writes in turn, before the sync that
+// follows; a third then commits, and a power cut comes. Whatever it leaves, the next start takes
+// the installation back with everything that was answered.
+TEST_F(Muertes, AStationKilledAtAnyWriteOverAMarkedCommitThenAPowerCut) {
+  bool termino = false;
+  for (int escritura = 1; !termino && escritura < 60; ++escritura) {
+    SCOPED_TRACE(unir("write ", std::to_string(escritura)));
+    const fs::path raiz = mudarse(escritura);
+    const auto lectora = lectora_plana(*this, raiz / "archivos.db");
+    const Grabacion grabacion{raiz};
+    Grabacion::prometer(kRuta, kSincronizado);
+    OtraEstacion marcada{*this, [&](const Enlace&) {
+                           Bloque uno;
+                           ASSERT_EQ(uno.abrir(), kCorrecto);
+                           const std::string marcas = (raiz / "archivos.db-marca").native();
+                           tras_escribir = [&, antes = marcado(marcas)](const std::string& ruta,
+                                                                        std::size_t,
+                                                                        std::uint64_t) {
+                             if (ruta == marcas && marcado(ruta) > antes) raise(SIGKILL);
+                           };
+                           insertar_en_una_transaccion(uno, 'Q', 40);
+                           ADD_FAILURE() << "it was not killed";
+                         }};
+    EXPECT_FALSE(marcada.terminar());
+    OtraEstacion muerta{*this, [&](const Enlace& enlace) {
+                          Bloque uno;
+                          ASSERT_EQ(uno.abrir(), kCorrecto);
+                          tras_escribir = [&, escritas = 0](const std::string& ruta, std::size_t,
+                                                            std::uint64_t) mutable {
+                            if (ruta.starts_with(raiz.native()) && ++escritas == escritura) {
+                              raise(SIGKILL);
+                            }
+                          };
+                          ASSERT_EQ(insertar_en_una_transaccion(uno, 'R', 30), kCorrecto);
+                          tras_escribir = nullptr;
+                          enlace.avisar();
+                        }};
+    termino = muerta.esperar();
+    if (termino) prometer_serie('R', 30);
+    EXPECT_EQ(muerta.terminar(), termino);
+    OtraEstacion tercera{*this, [&](const Enlace&) {
+                           Bloque uno;
+                           ASSERT_EQ(uno.abrir(), kCorrecto);
+                           ASSERT_EQ(insertar_en_una_transaccion(uno, 'S', 30), kCorrecto);
+                           prometer_serie('S', 30);
+                         }};
+    EXPECT_TRUE(tercera.terminar());
+    lectora->matar();
+    cortar(grabacion, static_cast<std::uint64_t>(escritura), 40);
   }
   EXPECT_TRUE(termino);
 }

@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -262,6 +265,85 @@ TEST_F(Marcas, TheSyncOfAnotherConnectionOfTheWritersOwnProcessMarksNoneOfItsFra
         ADD_FAILURE() << "it was not killed";
       }};
   EXPECT_FALSE(otra.terminar());
+  primera.matar();
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 200);
+}
+
+/// Runs `trabajo` in a pid namespace of its own, as a station in a container runs: as its process
+/// 2, since its first one, which waits for it, cannot be killed from inside. Stations run so share
+/// their pid. Skips the test where the system does not let this process make a namespace.
+std::function<void(const Enlace&)> en_un_espacio_propio(
+    std::function<void(const Enlace&)> trabajo) {
+  return [trabajo = std::move(trabajo)](const Enlace& enlace) {
+    if (unshare(CLONE_NEWPID) != 0) GTEST_SKIP() << "no pid namespace: " << std::strerror(errno);
+    const auto esperar_a = [](pid_t hijo) {
+      int estado = -1;
+      waitpid(hijo, &estado, 0);
+      return estado;
+    };
+    if (const pid_t primero = fork(); primero != 0) {
+      const int estado = esperar_a(primero);
+      if (estado != 0) _exit(1);
+      return;
+    }
+    if (const pid_t segundo = fork(); segundo != 0) _exit(esperar_a(segundo) == 0 ? 0 : 1);
+    EXPECT_EQ(getpid(), 2);
+    [&]() noexcept { trabajo(enlace); }();
+    std::fflush(nullptr);
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  };
+}
+
+// The first test again with stations that share a pid, each in a pid namespace of its own: the
+// checkpoint's sync marks none of the frames of the station that writes.
+TEST_F(Marcas, StationsThatShareAPidMarkNoneOfEachOthersFrames) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root makes pid namespaces here";
+  OtraEstacion primera{*this, [&](const Enlace& enlace) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+                         enlace.avisar();
+                         enlace.esperar();
+                       }};
+  ASSERT_TRUE(primera.esperar());
+  OtraEstacion muerta{*this, en_un_espacio_propio([&](const Enlace&) {
+                        sqlite3* plana = abrir();
+                        falla_el_disco = [] {
+                          raise(SIGKILL);
+                          return false;
+                        };
+                        sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
+                        ADD_FAILURE() << "it was not killed";
+                      })};
+  EXPECT_FALSE(muerta.terminar());
+  OtraEstacion copiadora{*this, en_un_espacio_propio([&](const Enlace& enlace) {
+                           sqlite3* plana = abrir();
+                           ejecutar(plana, "SELECT count(*) FROM t");
+                           ASSERT_TRUE(enlace.esperar());
+                           ejecutar(plana, "PRAGMA wal_checkpoint");
+                           enlace.avisar();
+                           enlace.esperar();
+                         })};
+  OtraEstacion otra{*this, en_un_espacio_propio([&](const Enlace& enlace) {
+                      sqlite3* plana = abrir();
+                      int cabeceras = 0;
+                      antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos,
+                                              std::uint64_t) {
+                        if (cuantos == 24 && ruta.ends_with("-wal") && ++cabeceras == 2) {
+                          enlace.avisar();
+                          enlace.esperar();
+                          matar_tras_cabecera(1);
+                        }
+                      };
+                      sqlite3_exec(plana, transaccion(700).c_str(), nullptr, nullptr, nullptr);
+                      ADD_FAILURE() << "it was not killed";
+                    })};
+  ASSERT_TRUE(otra.esperar());
+  copiadora.avisar();
+  ASSERT_TRUE(copiadora.esperar());
+  otra.avisar();
+  EXPECT_FALSE(otra.terminar());
+  copiadora.matar();
   primera.matar();
   EXPECT_EQ(recuperar(), "ok");
   EXPECT_EQ(filas(), 200);
