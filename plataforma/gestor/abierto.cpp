@@ -56,6 +56,16 @@ int Abierto::cabecera_del_log(std::optional<Log>& log) {
   return codigo;
 }
 
+int Abierto::cabecera_del_marco(std::int64_t pagina, Marco marco,
+                                std::optional<CabeceraDeMarco>& cabecera) {
+  std::array<unsigned char, kCabeceraDelMarco> bytes{};
+  cabecera.reset();
+  const int codigo = leer(bytes.data(), kCabeceraDelMarco, lugar_del_marco(pagina, marco));
+  if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
+  if (codigo == SQLITE_OK) cabecera = cabecera_de_marco(bytes.data());
+  return codigo;
+}
+
 std::string describir(const FalloDeDisco& fallo) {
   const char* que = "";
   switch (fallo.accion) {

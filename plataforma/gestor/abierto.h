@@ -37,6 +37,7 @@ struct FalloDeDisco {
 /// page: the header as SQLite gave it, and the checksum that the frame's goes on from.
 struct MarcoEnCurso {
   std::int64_t lugar = 0;
+  Marco numero = 0;
   std::array<unsigned char, kCabeceraDelMarco> cabecera{};
   SumaDelLog previa;
 };
@@ -74,6 +75,11 @@ struct Abierto {
   /// The header of the log as it stands on disk, or nothing where SQLite would take the log for
   /// empty. A read that fails answers its code.
   int cabecera_del_log(std::optional<Log>& log);
+
+  /// The header of frame `marco` of a log of pages of `pagina` bytes, or nothing past the file's
+  /// end. A read that fails answers its code.
+  int cabecera_del_marco(std::int64_t pagina, Marco marco,
+                         std::optional<CabeceraDeMarco>& cabecera);
 };
 
 inline constexpr std::size_t kLugarDelReal = (sizeof(Abierto) + alignof(std::max_align_t) - 1) /

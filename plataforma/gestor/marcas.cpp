@@ -31,8 +31,10 @@ std::uint64_t suma_del_registro(const Registro& bytes) {
 
 }  // namespace
 
+std::string ruta_de_marcas(const std::string& base) { return base + "-marca"; }
+
 ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base)
-    : base_(base), ruta_(base + "-marca"), nombre_(ruta_.substr(ruta_.rfind('/') + 1)) {}
+    : base_(base), ruta_(ruta_de_marcas(base)), nombre_(ruta_.substr(ruta_.rfind('/') + 1)) {}
 
 ArchivoDeMarcas::~ArchivoDeMarcas() {
   if (archivo_ >= 0) close(archivo_);
@@ -164,6 +166,16 @@ int escribir_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo& cerro
   return SQLITE_OK;
 }
 
+/// Whether the frame that `marca` names still holds its salt and checksum; nothing, with the read's
+/// code in `codigo`, if it cannot be read.
+std::optional<bool> sigue_en_su_lugar(Abierto& log, const Marca& marca, int* codigo = nullptr) {
+  std::optional<CabeceraDeMarco> cabecera;
+  const int leido = log.cabecera_del_marco(marca.pagina, marca.marco, cabecera);
+  if (codigo != nullptr) *codigo = leido;
+  if (leido != SQLITE_OK) return std::nullopt;
+  return cabecera && cabecera->sal == marca.sal && cabecera->suma == marca.suma;
+}
+
 /// What the write of the log that the file of marks guards answers for a failure of that file:
 /// nothing of it was written, as after any write that fails.
 int como_escritura(Abierto& log, int codigo) {
@@ -226,12 +238,7 @@ void marcar(Abierto& log, const Marca& confirmada) {
   if (!log.marcas) return;
   ArchivoDeMarcas& marcas = *log.marcas;
   // A commit that was struck out, or written over since, is no longer this connection's to mark.
-  std::array<unsigned char, 16> cola{};
-  if (log.leer(cola.data(), cola.size(),
-               lugar_del_marco(confirmada.pagina, confirmada.marco) + 8) != SQLITE_OK ||
-      sal_en(&cola[0]) != confirmada.sal || suma_en(&cola[8]) != confirmada.suma) {
-    return;
-  }
+  if (!sigue_en_su_lugar(log, confirmada).value_or(false)) return;
   if (marcas.abrir(log, true) != SQLITE_OK) return;
   const Cerrojo cerrojo(log, marcas);
   std::optional<Marca> marca;
@@ -263,13 +270,10 @@ int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado) {
   if (!datos || datos->sal != marca->sal) {
     // The frames synced after the log's header no longer follow from it: the header that the disk
     // holds is not the one that was synced with them.
-    std::array<unsigned char, 16> cola{};
-    const int codigo =
-        log.leer(cola.data(), cola.size(), lugar_del_marco(marca->pagina, marca->marco) + 8);
-    if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) return codigo;
-    const bool sigue =
-        codigo == SQLITE_OK && sal_en(&cola[0]) == marca->sal && suma_en(&cola[8]) == marca->suma;
-    if (sigue || (!datos && sal_en(&cabecera[16]) == marca->sal)) danado = 0;
+    int codigo = SQLITE_OK;
+    const std::optional<bool> sigue = sigue_en_su_lugar(log, *marca, &codigo);
+    if (!sigue) return codigo;
+    if (*sigue || (!datos && sal_en(&cabecera[16]) == marca->sal)) danado = 0;
     return SQLITE_OK;
   }
   Cadena cadena(log, *datos, 0, datos->suma);

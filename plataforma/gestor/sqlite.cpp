@@ -101,7 +101,7 @@ Formato formato_de(const std::filesystem::path& ruta) {
 /// left by one that died or lost power while it made one.
 std::vector<std::filesystem::path> en_obra(const std::filesystem::path& ruta) {
   const std::string obra = ruta.native() + "-nueva";
-  return {obra, obra + "-journal", obra + "-wal", obra + "-shm", obra + "-marca"};
+  return {obra, obra + "-journal", obra + "-wal", obra + "-shm", ruta_de_marcas(obra)};
 }
 
 /// Removes the leftovers of a database that was being made. They are removed, never written over:

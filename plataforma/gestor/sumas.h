@@ -43,6 +43,9 @@ enum class Lectura {
 /// The name under which the VFS that reads so is registered, on first use. None is the default.
 const char* vfs_con_sumas(Lectura lectura = Lectura::kComprobada);
 
+/// The file of marks of the database at `base`.
+std::string ruta_de_marcas(const std::string& base);
+
 /// Gives a page the checksum with which it would be written as page `numero` (from 1).
 void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero);
 

@@ -18,6 +18,7 @@ SQLITE_EXTENSION_INIT1
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,40 @@ int como_escritura(int codigo) {
 // just before its page; the connection keeps that header, and the checksum of the frame before that
 // it read to write it, for that one write.
 
+/// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
+/// makes the frame that follows from `previa`.
+int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
+                                  SumaDelLog previa) {
+  std::optional<Log> log;
+  if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
+  if (!log) return SQLITE_OK;
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + log->pagina));
+  std::copy_n(cabecera, kCabeceraDelMarco, marco.begin());
+  const int codigo = abierto.leer(marco.data() + kCabeceraDelMarco, log->pagina,
+                                  lugar_del_marco(log->pagina, numero) + kCabeceraDelMarco);
+  if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
+  if (codigo != SQLITE_OK) return codigo;
+  const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
+  if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
+    abierto.confirmada =
+        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma};
+  }
+  return SQLITE_OK;
+}
+
+/// Before any call on the log but the write of the page whose header SQLite has just written:
+/// SQLite writes a commit's header alone when it works the checksums of its transaction out again
+/// from the pages on disk, and then the header holds the frame's checksum as it stands.
+void dejar_el_marco_en_curso(Abierto& abierto) {
+  const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
+  if (!en_curso) return;
+  const CabeceraDeMarco cabecera = cabecera_de_marco(en_curso->cabecera.data());
+  if (cabecera.confirma == 0 || cabecera.en_blanco()) return;
+  // One that cannot be read is only not marked.
+  std::ignore = anotar_si_confirma_lo_escrito(abierto, en_curso->cabecera.data(), en_curso->numero,
+                                              en_curso->previa);
+}
+
 /// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked
 /// out anew. A page written again in place by its transaction has its header on disk already.
 int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
@@ -64,8 +99,8 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   const Marco numero = *marco_en(cuantos, inicio);
   std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
   std::optional<SumaDelLog> previa;
-  if (const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
-      en_curso && en_curso->lugar == inicio) {
+  if (abierto.en_curso && abierto.en_curso->lugar != inicio) dejar_el_marco_en_curso(abierto);
+  if (const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt)) {
     std::copy(en_curso->cabecera.begin(), en_curso->cabecera.end(), marco.begin());
     previa = en_curso->previa;
   } else {
@@ -108,27 +143,6 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   return SQLITE_OK;
 }
 
-/// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
-/// makes the frame that follows from `previa`.
-int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
-                                  SumaDelLog previa) {
-  std::optional<Log> log;
-  if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
-  if (!log) return SQLITE_OK;
-  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + log->pagina));
-  std::copy_n(cabecera, kCabeceraDelMarco, marco.begin());
-  const int codigo = abierto.leer(marco.data() + kCabeceraDelMarco, log->pagina,
-                                  lugar_del_marco(log->pagina, numero) + kCabeceraDelMarco);
-  if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
-  if (codigo != SQLITE_OK) return codigo;
-  const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
-  if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
-    abierto.confirmada =
-        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma};
-  }
-  return SQLITE_OK;
-}
-
 /// The frame whose header starts at `lugar`: its number, in a log of pages of `pagina` bytes, the
 /// checksum that its own goes on from, and whether it is the first of a transaction, which the
 /// last commit comes just before.
@@ -155,16 +169,14 @@ int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>&
     siguiente = Siguiente{.pagina = *pagina, .numero = 1, .previa = log->suma, .primero = true};
     return SQLITE_OK;
   }
-  std::array<unsigned char, kCabeceraDelMarco> anterior{};
-  if (const int codigo =
-          abierto.leer(anterior.data(), kCabeceraDelMarco, lugar_del_marco(*pagina, numero - 1))) {
-    return codigo;
-  }
-  const CabeceraDeMarco de_la_anterior = cabecera_de_marco(anterior.data());
+  std::optional<CabeceraDeMarco> anterior;
+  if (const int codigo = abierto.cabecera_del_marco(*pagina, numero - 1, anterior)) return codigo;
+  // The frame before is written before this one.
+  if (!anterior) return SQLITE_IOERR_SHORT_READ;
   siguiente = Siguiente{.pagina = *pagina,
                         .numero = numero,
-                        .previa = de_la_anterior.suma,
-                        .primero = de_la_anterior.confirma != 0};
+                        .previa = anterior->suma,
+                        .primero = anterior->confirma != 0};
   return SQLITE_OK;
 }
 
@@ -173,7 +185,7 @@ int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>&
 /// sync, which a mark may stand over.
 int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
                                std::int64_t lugar) {
-  abierto.en_curso.reset();
+  dejar_el_marco_en_curso(abierto);
   std::optional<Siguiente> marco;
   if (const int codigo = siguiente_en(abierto, lugar, marco)) return como_escritura(codigo);
   if (!marco) return abierto.escribir(cabecera, kCabeceraDelMarco, lugar);
@@ -194,15 +206,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
     abierto.confirmada.reset();
     return codigo;
   }
-  // SQLite writes a commit's header alone when it works the checksums of its transaction out again
-  // from the pages on disk: then the header holds the frame's checksum as it stands.
-  if (nueva.confirma != 0 && !nueva.en_blanco()) {
-    if (const int codigo =
-            anotar_si_confirma_lo_escrito(abierto, cabecera, marco->numero, marco->previa)) {
-      return como_escritura(codigo);
-    }
-  }
-  MarcoEnCurso en_curso{.lugar = lugar, .previa = marco->previa};
+  MarcoEnCurso en_curso{.lugar = lugar, .numero = marco->numero, .previa = marco->previa};
   std::copy_n(cabecera, kCabeceraDelMarco, en_curso.cabecera.begin());
   abierto.en_curso = en_curso;
   return SQLITE_OK;
@@ -210,7 +214,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 
 /// Writes the header of a log that starts over, which holds no commit then.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
-  abierto.en_curso.reset();
+  dejar_el_marco_en_curso(abierto);
   abierto.confirmada.reset();
   if (const int codigo =
           antes_de_la_cabecera(abierto, sal_en(&cabecera[16]), leer32(&cabecera[8]))) {
@@ -245,7 +249,7 @@ int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::in
 
 /// The sync of the log, which then marks the last commit that the connection wrote.
 int sincronizar_log(Abierto& abierto, int opciones) {
-  abierto.en_curso.reset();
+  dejar_el_marco_en_curso(abierto);
   const std::optional<Marca> propia = std::exchange(abierto.confirmada, std::nullopt);
   if (const int codigo = abierto.sincronizar(opciones)) return codigo;
   if (propia) marcar(abierto, *propia);
@@ -295,7 +299,7 @@ int leer_pagina_de_la_base(Abierto& abierto, void* destino, std::int64_t cuantos
 
 int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar) {
   Abierto& abierto = de(archivo);
-  abierto.en_curso.reset();
+  dejar_el_marco_en_curso(abierto);
   const bool comprobando = abierto.lectura != Lectura::kSinComprobar;
   if (abierto.tipo == Tipo::kLog && comprobando && es_pagina_de_marco(cuantos, lugar)) {
     return leer_pagina_del_log(abierto, destino, cuantos, lugar);
@@ -355,7 +359,7 @@ const sqlite3_io_methods kMetodos{
     .xWrite = escribir,
     .xTruncate =
         [](sqlite3_file* archivo, sqlite3_int64 largo) {
-          de(archivo).en_curso.reset();
+          dejar_el_marco_en_curso(de(archivo));
           return delegar<&sqlite3_io_methods::xTruncate>(archivo, largo);
         },
     .xSync =

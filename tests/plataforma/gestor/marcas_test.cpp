@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -537,6 +538,49 @@ TEST_F(Marcas, AWriteThatCannotLockTheFileOfMarksSaysWhy) {
               testing::AllOf(testing::HasSubstr("prueba.db-marca"),
                              testing::HasSubstr(std::strerror(ENOLCK))));
   sqlite3_close(plana);
+}
+
+// A transaction larger than the cache that writes a page again leaves its later frames' checksums
+// to be worked out anew at its commit: its writer marks the commit all the same, so that damage
+// in it is named at the next start.
+TEST_F(Marcas, ACommitWhoseChecksumsWereWorkedOutAnewIsMarked) {
+  int marcos = 0;
+  std::string log;
+  OtraEstacion escritora{
+      *this, [&](const Enlace& enlace) {
+        sqlite3* plana = abrir();
+        sqlite3_wal_hook(
+            plana,
+            [](void* cuantos, sqlite3*, const char*, int en_el_log) {
+              *static_cast<int*>(cuantos) = en_el_log;
+              return SQLITE_OK;
+            },
+            &marcos);
+        // Headers written again behind the log's end: the checksums worked out anew.
+        int reescritas = 0;
+        std::uint64_t fin = 0;
+        tras_escribir = [&](const std::string& ruta, std::size_t cuantos, std::uint64_t lugar) {
+          if (!ruta.ends_with("-wal")) return;
+          if (cuantos == 24 && lugar + 24 < fin) ++reescritas;
+          fin = std::max(fin, lugar + cuantos);
+        };
+        ejecutar(plana, "PRAGMA cache_size = 8; BEGIN");
+        ejecutar(plana, "UPDATE t SET v = zeroblob(1001)");
+        ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id % 20 = 0");
+        ejecutar(plana, "COMMIT");
+        EXPECT_EQ(marcado(base().native() + "-marca"), static_cast<std::uint32_t>(marcos));
+        EXPECT_GT(marcos, 40);
+        EXPECT_GT(reescritas, 0);
+        enlace.avisar();
+        enlace.esperar();
+      }};
+  ASSERT_TRUE(escritora.esperar());
+  escritora.matar();
+  // A byte of a frame within the commit, changed.
+  std::string bytes = contenido(raiz_ / "prueba.db-wal");
+  bytes[32 + 29 * (24 + 4096) + 24 + 100] ^= 0x10;
+  escribir(raiz_ / "prueba.db-wal", bytes);
+  EXPECT_THAT(recuperar(), testing::HasSubstr("in frame 30 of prueba.db-wal is damaged"));
 }
 
 }  // namespace
