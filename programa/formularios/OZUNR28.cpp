@@ -238,12 +238,13 @@ class Ozunr28 {
     const Texto<42> guardado = titulo;
     titulo = unir("ZUND", comprobante.cuenta.cod_cliente_cuenta, "-",
                   comprobante.cuenta.cod_moneda_cuenta, "-", comprobante.operacion.num_operacion);
-    reporte_.abrir_reporte(kReporte);
+    const bool abierto = reporte_.abrir_reporte(kReporte);
     const AlSalir terminar{[this] { reporte_.cerrar_reporte(); }};
     titulo = guardado;
 
     // The job ends at its first failure, which has been shown.
-    if (!reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front())) return;
+    if (!abierto || !reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front()))
+      return;
     for (std::size_t i = 1; i < formulario.size(); ++i) {
       const Control control = i == kPrimeraMenuda ? Control::kCambioDeLetra : Control::kSimple;
       if (!reporte_.escribir_linea_reporte(control, formulario[i])) return;

@@ -105,8 +105,8 @@ TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeSh
                       }
                       enlace.avisar();
                     }};
-  // It starts at the first try to make the file, and ends at the second, or at the listing's
-  // job, which the older generation's report opens after giving up.
+  // It starts at the first try to make the file, and ends at the second, or once the report of the
+  // older generation, which gives up, has ended.
   int creaciones = 0;
   int avisos = 0;
   const auto avisar = [&] {
@@ -118,17 +118,16 @@ TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeSh
     ++creaciones;
     avisar();
   });
-  espiar("Sconr995", [&](Argumentos argumentos) {
-    if (avisos == 1 && argumento<Texto<8>>(argumentos, 1) == "SPOLA02") avisar();
-  });
   listar();
   const bool espera = GetParam() != "OPREA05";
+  if (!espera) avisar();
   EXPECT_TRUE(otra.terminar());
   EXPECT_EQ(creaciones, espera ? 2 : 1);
   EXPECT_THAT(errores_,
               espera ? std::vector<std::string>{} : std::vector<std::string>{GetParam() + " 2 84"});
-  EXPECT_EQ(esquema(), espera ? "/1T" : "");
-  EXPECT_EQ(copia_de_texto().ends_with(unir(kListadoInterrumpido, "\r\n")), !espera);
+  // A report whose selection failed opens no job.
+  EXPECT_THAT(trabajos(), testing::SizeIs(espera ? 2 : 1));
+  EXPECT_EQ(esquema(), "/1T");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoPorEstacion,
