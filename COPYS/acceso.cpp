@@ -112,8 +112,10 @@ Estado MotorAcceso::crear(const LlamadaAcceso& llamada) {
   } while (estado == Estado::kBloqueado && perfil_.generacion == Generacion::kNueva);
   if (correcto(estado) || estado == Estado::kBloqueado) return estado;
   // The welfare creator shows its own refusal.
-  if (perfil_.familia == Familia::kPrevision && estado == Estado::kCreacionInvalida) return estado;
-  return mostrar(llamada, Operacion::kCrear, Estado::kCreacionInvalida);
+  const bool rechazo = estado == Estado::kCreacionInvalida || estado == Estado::kDiscoLleno;
+  if (perfil_.familia == Familia::kPrevision && rechazo) return estado;
+  return mostrar(llamada, Operacion::kCrear,
+                 estado == Estado::kDiscoLleno ? estado : Estado::kCreacionInvalida);
 }
 
 Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
@@ -125,6 +127,7 @@ Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
   llamar(creador, area, Texto<8>{perfil_.nombre}, Texto<8>{perfil_.catalogo}, pedida.ruta,
          pedida.longitud_registro, pedida.tamano_pagina, resultado);
   if (resultado == kCreacionOcupada) return Estado::kBloqueado;
+  if (resultado == kCreacionSinEspacio) return Estado::kDiscoLleno;
   if (!resultado.es_cero()) return Estado::kCreacionInvalida;
   cancelar(creador);
   return Estado::kCorrecto;

@@ -196,7 +196,7 @@ TEST_F(Ozunr10, OnAFullDiskShowsItsFirstFailureAloneAndKeepsNoCopyThatPassesForA
   cuenta(2, 1'00);
   disco.llenar();
   listar();
-  EXPECT_THAT(errores_, SizeIs(1));
+  EXPECT_THAT(errores_, ElementsAre(EndsWith(" 18")));
   // A copy that could be written says that the listing was cut short.
   const std::filesystem::path copias = carpeta / "C/ZOLM/TEXTOS/00000042";
   if (!std::filesystem::exists(copias)) return;
