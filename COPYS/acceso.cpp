@@ -71,10 +71,14 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   perdido_ = false;
+  const bool quita = perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja;
   if (std::exchange(abierto_, false)) {
-    mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
+    const Estado estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
+    // A file that goes has nothing to keep: writes that it could not store, as on a full disk,
+    // failed before, and that failure has been shown.
+    if (!quita) mostrar(llamada, Operacion::kCerrar, estado);
   }
-  if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
+  if (quita) quitar_archivo(ruta());
 }
 
 Estado MotorAcceso::asegurar_apertura(const LlamadaAcceso& llamada) {
