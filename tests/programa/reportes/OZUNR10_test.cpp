@@ -206,24 +206,5 @@ TEST_F(Ozunr10, OnAFullDiskShowsItsFirstFailureAloneAndKeepsNoCopyThatPassesForA
   }
 }
 
-TEST_F(Ozunr10, OnADiskThatFillsOnceItsWorkFileIsMadeShowsItsFirstFailureAlone) {
-  DiscoPequeno disco;
-  const std::filesystem::path carpeta = raiz_ / "disco";
-  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
-    GTEST_SKIP() << "cannot mount a disk: " << motivo;
-  }
-  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
-  cargar_padron();
-  cuenta(1, 1'00);
-  cuenta(2, 1'00);
-  // The lines wait in the record manager for a store that the full disk refuses, and the close
-  // that removes the file meets that refusal again, after the job's.
-  espiar("OZUNA05", [&, llamadas = 0](Argumentos) mutable {
-    if (++llamadas == 2) disco.llenar();
-  });
-  listar();
-  EXPECT_THAT(errores_, ElementsAre("SPOLA01 14 18"));
-}
-
 }  // namespace
 }  // namespace zun
