@@ -74,8 +74,8 @@ void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   const bool quita = perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja;
   if (std::exchange(abierto_, false)) {
     const Estado estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
-    // A file that goes has nothing to keep: writes that it could not store, as on a full disk,
-    // failed before, and that failure has been shown.
+    // A file that goes keeps nothing: the failure to store its last writes, which a full disk
+    // that a report has met already gives again here, matters to nobody.
     if (!quita) mostrar(llamada, Operacion::kCerrar, estado);
   }
   if (quita) quitar_archivo(ruta());

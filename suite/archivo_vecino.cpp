@@ -113,8 +113,8 @@ Estado ArchivoVecino::crear() {
 
 void ArchivoVecino::cerrar(AreaComun& area, bool quitar) {
   const Estado estado = archivo_.cerrar();
-  // A file that goes has nothing to keep, and what it could not store failed before, where it
-  // was shown. A private file whose last inserts could not be stored is no good to its reader.
+  // A file that goes keeps nothing, and the failure to store its last inserts matters to nobody.
+  // A private file whose last inserts could not be stored is no good to its reader.
   if (quitar) {
     quitar_archivo(ruta_);
     estrenado_ = false;
