@@ -71,10 +71,14 @@ void MotorAcceso::releer(const LlamadaAcceso& llamada) {
 
 void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
   perdido_ = false;
+  const bool quita = perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja;
   if (std::exchange(abierto_, false)) {
-    mostrar(llamada, Operacion::kCerrar, operar_en_ruta(llamada, Operacion::kCerrar, 0));
+    const Estado estado = operar_en_ruta(llamada, Operacion::kCerrar, 0);
+    // A file that goes keeps nothing: the failure to store its last writes, which a full disk
+    // that a report has met already gives again here, matters to nobody.
+    if (!quita) mostrar(llamada, Operacion::kCerrar, estado);
   }
-  if (perfil_.admite_baja && llamada.parm.llave() == kLlaveDeBaja) quitar_archivo(ruta());
+  if (quita) quitar_archivo(ruta());
 }
 
 Estado MotorAcceso::asegurar_apertura(const LlamadaAcceso& llamada) {
@@ -112,8 +116,10 @@ Estado MotorAcceso::crear(const LlamadaAcceso& llamada) {
   } while (estado == Estado::kBloqueado && perfil_.generacion == Generacion::kNueva);
   if (correcto(estado) || estado == Estado::kBloqueado) return estado;
   // The welfare creator shows its own refusal.
-  if (perfil_.familia == Familia::kPrevision && estado == Estado::kCreacionInvalida) return estado;
-  return mostrar(llamada, Operacion::kCrear, Estado::kCreacionInvalida);
+  const bool rechazo = estado == Estado::kCreacionInvalida || estado == Estado::kDiscoLleno;
+  if (perfil_.familia == Familia::kPrevision && rechazo) return estado;
+  return mostrar(llamada, Operacion::kCrear,
+                 estado == Estado::kDiscoLleno ? estado : Estado::kCreacionInvalida);
 }
 
 Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
@@ -125,6 +131,7 @@ Estado MotorAcceso::llamar_al_creador(AreaComun& area) const {
   llamar(creador, area, Texto<8>{perfil_.nombre}, Texto<8>{perfil_.catalogo}, pedida.ruta,
          pedida.longitud_registro, pedida.tamano_pagina, resultado);
   if (resultado == kCreacionOcupada) return Estado::kBloqueado;
+  if (resultado == kCreacionSinEspacio) return Estado::kDiscoLleno;
   if (!resultado.es_cero()) return Estado::kCreacionInvalida;
   cancelar(creador);
   return Estado::kCorrecto;

@@ -10,12 +10,16 @@ Resultado crear_archivo(AreaComun& area, const PerfilCreador& perfil, const Parm
   if (diseno == perfil.disenos.end()) return kCreado;
 
   bool ocupado = false;
+  bool lleno = false;
   const auto hecho = [&](Operacion operacion, Estado estado) {
     if (estado == Estado::kBloqueado) ocupado = true;
+    if (estado == Estado::kDiscoLleno) lleno = true;
     if (!perfil.muestra_errores || estado == Estado::kBloqueado) return correcto(estado);
     return correcto_o_mostrado(area, diseno->catalogo, operacion, estado);
   };
-  const auto rechazo = [&] { return ocupado ? kCreacionOcupada : kCreacionRechazada; };
+  const auto rechazo = [&] {
+    return ocupado ? kCreacionOcupada : lleno ? kCreacionSinEspacio : kCreacionRechazada;
+  };
   const Estructura estructura{
       .longitud_registro = static_cast<std::size_t>(parm.longitud_registro.valor()),
       .llaves = diseno->llaves,

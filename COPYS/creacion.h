@@ -37,9 +37,11 @@ struct PerfilCreador {
 };
 
 /// What a creator answers: the file is there now (also for a name outside its table, which makes
-/// nothing), the record manager stayed busy and the caller may try again, or it refused.
+/// nothing), the record manager stayed busy and the caller may try again, the disk is full, or it
+/// refused.
 inline constexpr std::string_view kCreado = "00";
 inline constexpr std::string_view kCreacionOcupada = "84";
+inline constexpr std::string_view kCreacionSinEspacio = "18";
 inline constexpr std::string_view kCreacionRechazada = "09";
 
 /// Makes the file, in the place of any of that path. A busy record manager is not shown: like any

@@ -14,12 +14,12 @@ Listado::Listado(Marco& marco, const Membrete& membrete, int alto_cabecera,
       alto_cabecera_(alto_cabecera),
       titulos_(std::move(titulos)) {}
 
-void Listado::abrir(const DatosReporte& datos, int pagina_anterior) {
+bool Listado::abrir(const DatosReporte& datos, int pagina_anterior) {
   institucion_ = marco_.area().cabecera_institucion;
   hora_ = ahora().hora;
   pagina_ = pagina_anterior;
   toca_cabecera_ = true;
-  reporte_.abrir_reporte(datos);
+  return reporte_.abrir_reporte(datos);
 }
 
 bool Listado::escribir(Control control, const Linea& linea, int alto) {

@@ -44,8 +44,9 @@ class Listado {
   Listado(Marco& marco, const Membrete& membrete, int alto_cabecera,
           std::function<std::vector<Renglon>()> titulos);
 
-  /// Opens the job with a heading due. Pages are numbered on from `pagina_anterior`.
-  void abrir(const DatosReporte& datos, int pagina_anterior = 0);
+  /// Opens the job with a heading due. Pages are numbered on from `pagina_anterior`. False if it
+  /// could not, which has been shown: the program is to list nothing (see `Reporte`).
+  [[nodiscard]] bool abrir(const DatosReporte& datos, int pagina_anterior = 0);
   /// A listing closed before it is completed was cut short (see `Reporte`).
   void completar() { reporte_.completar(); }
   void cerrar() { reporte_.cerrar_reporte(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "COPYS/servicios.h"
@@ -37,11 +38,16 @@ std::optional<std::string> nombre_archivo_spool(std::string_view spola01,
 
 }  // namespace
 
-void Reporte::abrir_reporte(const DatosReporte& datos) {
+bool Reporte::abrir_reporte(const DatosReporte& datos) {
   linea_ = {};
   fallido_ = completo_ = false;
   abrir_copia();
-  if (abrir_trabajo(datos)) elegir_pagina(datos.ancho_reporte);
+  if (!abrir_trabajo(datos)) {
+    fallido_ = true;
+    return false;
+  }
+  elegir_pagina(datos.ancho_reporte);
+  return true;
 }
 
 /// Each step ends the opening at its first failure.
@@ -50,14 +56,42 @@ bool Reporte::abrir_trabajo(const DatosReporte& datos) {
       !localizar(spola03_) || !crear_spola03_si_falta()) {
     return false;
   }
-  if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos) || !registrar_copia()) {
+  if (!abrir(spola01_, Modo::kNormal) || !registrar_trabajo(datos)) return false;
+  if (!registrar_copia()) {
+    retirar_trabajo(/*con_copia=*/false);
     return false;
   }
-  con_cabecera_ = operar(spola01_, Operacion::kLeerIgual);
-  return con_cabecera_ &&
-         correcto_o_mostrado(spola02_, Operacion::kCrear,
-                             crear(spola02_, {llave_repetible({{1, 12}})})) &&
-         abrir(spola02_, Modo::kAcelerado);
+  if (!abrir_lineas()) {
+    retirar_trabajo(/*con_copia=*/true);
+    return false;
+  }
+  return true;
+}
+
+/// The job's header is then the current record of SPOLA01.
+bool Reporte::abrir_lineas() {
+  if (!operar(spola01_, Operacion::kLeerIgual)) return false;
+  const Estado creacion = crear(spola02_, {llave_repetible({{1, 12}})});
+  if (!correcto_o_mostrado(spola02_, Operacion::kCrear, creacion)) return false;
+  if (!abrir(spola02_, Modo::kAcelerado)) {
+    std::ignore = quitar_archivo(spola02_.lugar.ruta);
+    return false;
+  }
+  con_cabecera_ = true;
+  return true;
+}
+
+/// Takes out what an opening that failed had stored, so that no header claims a job that was
+/// never there. What cannot be taken out, as on a full disk, stays: a header with no pages, whose
+/// file of lines is missing.
+void Reporte::retirar_trabajo(bool con_copia) {
+  if (con_copia) {
+    std::ignore = spola03_.archivo.operar(Operacion::kLeerIgual);
+    std::ignore = spola03_.archivo.operar(Operacion::kBorrar);
+  }
+  if (correcto(spola01_.archivo.operar(Operacion::kLeerIgual))) {
+    std::ignore = spola01_.archivo.operar(Operacion::kBorrar);
+  }
 }
 
 bool Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
@@ -82,15 +116,28 @@ bool Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
 }
 
 void Reporte::cerrar_reporte() {
-  // Only a copy that was opened takes the line.
-  if (fallido_ || !completo_) textos_.escribir(kListadoInterrumpido);
-  fallido_ = completo_ = false;
-  actualizar_cabecera_spool();
-  for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
+  // The header counts only lines that are stored, and the copy's end says whether all were.
+  if (correcto_o_mostrado(spola02_, Operacion::kCerrar, spola02_.archivo.cerrar())) {
+    actualizar_cabecera_spool();
+  }
+  con_cabecera_ = false;
+  for (ArchivoSpool* spool : {&spola01_, &spola03_}) {
     correcto_o_mostrado(*spool, Operacion::kCerrar, spool->archivo.cerrar());
   }
-  textos_.cerrar();
+  cerrar_copia();
+  fallido_ = completo_ = false;
   contador_paginas_trabajo_ = contador_lineas_trabajo_ = 0;
+}
+
+/// Only a copy that was opened takes the line.
+void Reporte::cerrar_copia() {
+  if (fallido_ || !completo_) textos_.escribir(kListadoInterrumpido);
+  const Estado estado = textos_.cerrar();
+  // A copy that lost a line, or its end, would pass for a whole listing or for nothing.
+  if (!correcto(estado) && estado != Estado::kNoAbierto) {
+    std::ignore = quitar_archivo(ruta_copia_);
+  }
+  ruta_copia_.clear();
 }
 
 void Reporte::volver_a(const Avance& avance) {
@@ -99,10 +146,13 @@ void Reporte::volver_a(const Avance& avance) {
 }
 
 void Reporte::actualizar_cabecera_spool() {
-  if (!std::exchange(con_cabecera_, false)) return;
+  if (!con_cabecera_) return;
   cabecera_.paginas = contador_paginas_trabajo_;
   cabecera_.lineas = contador_lineas_trabajo_;
-  operar(spola01_, Operacion::kActualizar);
+  // It waits out other stations, as the job's other writes do.
+  Estado estado = Estado::kBloqueado;
+  while (estado == Estado::kBloqueado) estado = spola01_.archivo.operar(Operacion::kActualizar);
+  correcto_o_mostrado(spola01_, Operacion::kActualizar, estado);
 }
 
 /// A text copy that cannot be written is simply missing: the job is in the spool.
@@ -118,7 +168,9 @@ void Reporte::abrir_copia() {
   for (int i = 0; i < kMaximoDeNombres; ++i, instante.hora = instante.hora.siguiente()) {
     const std::string ruta =
         unir(carpeta, "\\", nombre_archivo_texto(area.titulo_opcion, instante));
-    if (textos_.abrir(ruta) == Estado::kArchivoExistente) continue;
+    const Estado estado = textos_.abrir(ruta);
+    if (estado == Estado::kArchivoExistente) continue;
+    if (correcto(estado)) ruta_copia_ = ruta;
     copia_.ruta_texto = ruta;
     return;
   }
@@ -126,7 +178,7 @@ void Reporte::abrir_copia() {
 
 bool Reporte::localizar(ArchivoSpool& spool) {
   const auto lugar = resolver_ruta_archivo(marco_.area(), marco_.parm(), spool.nombre);
-  if (!lugar) return false;
+  if (!lugar) return correcto_o_mostrado(spool, Operacion::kAbrir, Estado::kRutaInvalida);
   spool.lugar = *lugar;
   return lugar->es_de_longitud(spool.registro.size()) ||
          correcto_o_mostrado(spool, Operacion::kAbrir, Estado::kLongitudErronea);
@@ -180,7 +232,7 @@ bool Reporte::registrar_trabajo(const DatosReporte& datos) {
     if (!numero) return false;
     const LlaveTrabajoSpool llave{.entorno = area.modo_practica, .num_trabajo_spool = *numero};
     const auto ruta = nombre_archivo_spool(spola01_.lugar.ruta, llave);
-    if (!ruta) return false;
+    if (!ruta) return correcto_o_mostrado(spola02_, Operacion::kCrear, Estado::kRutaInvalida);
     spola02_.lugar.ruta = *ruta;
     const Instante apertura = ahora();
     cabecera_ = {.llave = llave,
@@ -246,9 +298,11 @@ bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
 }
 
 bool Reporte::correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
-  const bool hecho = zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
-  if (!hecho) fallido_ = true;
-  return hecho;
+  if (correcto(estado)) return true;
+  if (!std::exchange(fallido_, true)) {
+    zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
+  }
+  return false;
 }
 
 }  // namespace zun

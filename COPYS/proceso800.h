@@ -43,9 +43,10 @@ class Reporte {
  public:
   explicit Reporte(Marco& marco) : marco_(marco) {}
 
-  /// Opens a job under the option's title, and sets the page length in the common area. A job that
-  /// could not be opened refuses its first line, without a word if its failure has been shown.
-  void abrir_reporte(const DatosReporte& datos);
+  /// Opens a job under the option's title, and sets the page length in the common area. False if
+  /// it could not, which has been shown: the program is to list nothing, and the job leaves no
+  /// header in the spool.
+  [[nodiscard]] bool abrir_reporte(const DatosReporte& datos);
 
   /// Lines before the first new page go to the text copy only. False once the job has failed, which
   /// has been shown; the line that failed is in the text copy, and no later one.
@@ -55,7 +56,8 @@ class Reporte {
   /// failed, was cut short, and its text copy ends by saying so.
   void completar() { completo_ = true; }
 
-  /// Stores the job's counts in its header and closes whatever is open, which may be nothing.
+  /// Closes whatever is open, which may be nothing, and stores the job's counts in its header once
+  /// its lines are stored. A text copy that cannot be written whole is removed.
   void cerrar_reporte();
 
   /// How much of the job is in the spool. An abort takes the lines of its transaction out again, so
@@ -79,6 +81,8 @@ class Reporte {
   };
 
   bool abrir_trabajo(const DatosReporte& datos);
+  bool abrir_lineas();
+  void retirar_trabajo(bool con_copia);
   void abrir_copia();
   bool localizar(ArchivoSpool& spool);
   bool crear_spola01_si_falta();
@@ -90,10 +94,12 @@ class Reporte {
   bool registrar_copia();
   void elegir_pagina(int ancho);
   void actualizar_cabecera_spool();
+  void cerrar_copia();
 
   bool abrir(ArchivoSpool& spool, Modo modo);
   bool operar(ArchivoSpool& spool, Operacion operacion);
-  /// `correcto_o_mostrado` under the name of the spool's file. A failure ends the job.
+  /// `correcto_o_mostrado` under the name of the spool's file, for the job's first failure alone.
+  /// A failure ends the job.
   bool correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado);
 
   Marco& marco_;
@@ -104,6 +110,7 @@ class Reporte {
   ArchivoSpool spola02_{"SPOLA02", area_de(linea_)};
   ArchivoSpool spola03_{"SPOLA03", area_de(copia_)};
   EscritorDeTexto textos_;
+  std::string ruta_copia_;     ///< Of the text copy that is open, if any.
   bool con_cabecera_ = false;  ///< The job's header is the current record of SPOLA01.
   bool fallido_ = false;       ///< A failure of the job's has been shown.
   bool completo_ = false;      ///< The program has written the whole listing.

@@ -113,11 +113,15 @@ Estado ArchivoVecino::crear() {
 
 void ArchivoVecino::cerrar(AreaComun& area, bool quitar) {
   const Estado estado = archivo_.cerrar();
-  // A private file whose last inserts could not be stored is no good to its reader either.
-  const bool incompleto =
-      !correcto_o_mostrado(area, descripcion_.nombre, Operacion::kCerrar, estado);
-  if (quitar || (incompleto && descripcion_.privado)) quitar_archivo(ruta_);
-  if (quitar) estrenado_ = false;
+  // A file that goes keeps nothing, and the failure to store its last inserts matters to nobody.
+  // A private file whose last inserts could not be stored is no good to its reader.
+  if (quitar) {
+    quitar_archivo(ruta_);
+    estrenado_ = false;
+  } else if (!correcto_o_mostrado(area, descripcion_.nombre, Operacion::kCerrar, estado) &&
+             descripcion_.privado) {
+    quitar_archivo(ruta_);
+  }
 }
 
 }  // namespace zun::suite

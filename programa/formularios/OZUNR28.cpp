@@ -68,6 +68,13 @@ struct Contenido {
   RegDetalleOperacion texto;
 };
 
+/// How a scan of details ended.
+enum class FinDelRecorrido {
+  kRecorrido,    ///< On another account, or at the end of the file after a record.
+  kSinComienzo,  ///< Where it was to start, the file had no more.
+  kFallido,      ///< On a failure, or where its caller stopped it.
+};
+
 /// A scan of the details of one operation, which passes over the others of its account.
 class DetallesDeOperacion {
  public:
@@ -86,14 +93,16 @@ class DetallesDeOperacion {
   }
   bool desde(const LlaveDetalle& llave) {
     detalle_.llave = llave;
-    return correcto(archivo_.leer_desde(detalle_)) && buscar(Estado::kCorrecto);
+    const Estado estado = archivo_.leer_desde(detalle_);
+    if (correcto(estado)) return buscar(estado);
+    fin_ = fin_de_datos(estado) ? FinDelRecorrido::kSinComienzo : FinDelRecorrido::kFallido;
+    return false;
   }
   bool siguiente() { return buscar(archivo_.leer_siguiente(detalle_)); }
 
   RegDetalleOperacion& detalle() { return detalle_; }
 
-  /// Whether the scan found a place to start, and read on to the end of the account.
-  bool completo() const { return completo_; }
+  FinDelRecorrido fin() const { return fin_; }
 
  private:
   bool buscar(Estado estado) {
@@ -106,14 +115,15 @@ class DetallesDeOperacion {
         return true;
       }
     }
-    completo_ = correcto(estado) || estado == Estado::kFinDeArchivo;
+    const bool recorrido = correcto(estado) || estado == Estado::kFinDeArchivo;
+    fin_ = recorrido ? FinDelRecorrido::kRecorrido : FinDelRecorrido::kFallido;
     return false;
   }
 
   ArchivoDetalles& archivo_;
   LlaveDetalle buscada_;
   RegDetalleOperacion detalle_;
-  bool completo_ = false;
+  FinDelRecorrido fin_ = FinDelRecorrido::kFallido;
 };
 
 class Ozunr28 {
@@ -228,20 +238,22 @@ class Ozunr28 {
     const Texto<42> guardado = titulo;
     titulo = unir("ZUND", comprobante.cuenta.cod_cliente_cuenta, "-",
                   comprobante.cuenta.cod_moneda_cuenta, "-", comprobante.operacion.num_operacion);
-    reporte_.abrir_reporte(kReporte);
+    const bool abierto = reporte_.abrir_reporte(kReporte);
     const AlSalir terminar{[this] { reporte_.cerrar_reporte(); }};
     titulo = guardado;
 
     // The job ends at its first failure, which has been shown.
-    if (!reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front())) return;
+    if (!abierto || !reporte_.escribir_linea_reporte(Control::kPaginaNueva, formulario.front()))
+      return;
     for (std::size_t i = 1; i < formulario.size(); ++i) {
       const Control control = i == kPrimeraMenuda ? Control::kCambioDeLetra : Control::kSimple;
       if (!reporte_.escribir_linea_reporte(control, formulario[i])) return;
     }
-    const bool completo = listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
-      return reporte_.escribir_linea_reporte(Control::kSimple, linea);
-    });
-    if (completo) reporte_.completar();
+    const FinDelRecorrido fin =
+        listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
+          return reporte_.escribir_linea_reporte(Control::kSimple, linea);
+        });
+    if (fin != FinDelRecorrido::kFallido) reporte_.completar();
   }
 
   /// Every line is sent, whatever the print service answers.
@@ -251,19 +263,20 @@ class Ozunr28 {
       trabajo_.enviar(i < kPrimeraMenuda ? kLetraGrande : kLetraMenuda, kSinImpresora,
                       formulario[i]);
     }
-    const bool completo = listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
-      trabajo_.enviar(kLetraMenuda, kSinImpresora, linea);
-      return true;
-    });
+    const FinDelRecorrido fin =
+        listar_asientos(comprobante, llave_texto, [this](const Linea& linea) {
+          trabajo_.enviar(kLetraMenuda, kSinImpresora, linea);
+          return true;
+        });
     trabajo_.terminar();
-    // The print service gets a second end after a scan that ran its course.
-    if (completo) trabajo_.terminar();
+    // The print service gets a second end after a scan that read on past a record.
+    if (fin == FinDelRecorrido::kRecorrido) trabajo_.terminar();
   }
 
-  /// Hands over the entries in the account's currency, under a heading if there are any. Tells
-  /// whether the scan was complete; it ends where `escribir` answers false.
-  bool listar_asientos(const Comprobante& comprobante, LlaveDetalle desde,
-                       const std::function<bool(const Linea&)>& escribir) {
+  /// Hands over the entries in the account's currency, under a heading if there are any. Tells how
+  /// the scan ended; it ends where `escribir` answers false.
+  FinDelRecorrido listar_asientos(const Comprobante& comprobante, LlaveDetalle desde,
+                                  const std::function<bool(const Linea&)>& escribir) {
     desde.tipo_detalle = kDetalleDeAsiento;
     desde.secuencia_detalle = 0;
     const Texto<3>& moneda = comprobante.cuenta.cod_moneda_cuenta;
@@ -277,10 +290,12 @@ class Ozunr28 {
       const auto asiento = std::bit_cast<CuerpoAsiento>(recorrido.detalle().cuerpo_detalle);
       if (asiento.referencia.moneda != moneda) continue;
       const Linea linea = linea_de(asiento);
-      if (std::exchange(toca_rotulo, false) && !escribir(Linea{}.en(8, rotulo))) return false;
-      if (!escribir(linea)) return false;
+      if ((std::exchange(toca_rotulo, false) && !escribir(Linea{}.en(8, rotulo))) ||
+          !escribir(linea)) {
+        return FinDelRecorrido::kFallido;
+      }
     }
-    return recorrido.completo();
+    return recorrido.fin();
   }
 
   Linea linea_de(const CuerpoAsiento& asiento) {

@@ -47,8 +47,7 @@ class Oprer15 {
         !correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kAbrir, estado)) {
       return;
     }
-    listado_.abrir(kReporte);
-    if (listar_cargos()) listado_.completar();
+    if (listado_.abrir(kReporte) && listar_cargos()) listado_.completar();
   }
 
  private:

@@ -35,9 +35,22 @@ class Opret09 {
   Desenlace cargar_socios(const NombreTrabajo& nombre) {
     const AlSalir terminar{[this] {
       cerrar(socios_, fondos_, cuentas_);
-      correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, trabajo_.cerrar());
       diario_.cerrar();
     }};
+    return cerrar_trabajo(recorrer_socios(nombre));
+  }
+
+  /// The charges are stored once the work file is closed, so that a run is done only then. The
+  /// file of a run that is not listed goes, and what it could not store is not shown again.
+  Desenlace cerrar_trabajo(Desenlace desenlace) {
+    const Estado estado = trabajo_.cerrar();
+    if (desenlace != Desenlace::kHecho) return desenlace;
+    return correcto_o_mostrado(marco_.area(), kTrabajoCargoAnual, Operacion::kCerrar, estado)
+               ? desenlace
+               : Desenlace::kFallido;
+  }
+
+  Desenlace recorrer_socios(const NombreTrabajo& nombre) {
     if (!crear_trabajo(nombre)) return Desenlace::kFallido;
     fondo_ = {};
     RegCliente socio{.llave = {marco_.area().cod_agencia, "00000000"}};

@@ -44,14 +44,15 @@ class AbonoPlanilla {
     Cerrojo cerrojo;
     const bool a_solas = correcto_o_mostrado(area, kCerrojoDeAbonos, Operacion::kAbrir,
                                              cerrojo.tomar(kCerrojoDeAbonos));
-    if (a_solas) listado_.abrir();
+    // A run that cannot list credits nobody.
+    const bool listado = a_solas && listado_.abrir();
     // These are writes too: they wait until the transaction is over, or its abort would undo them.
     const AlSalir recoger{[&] {
       listado_.cerrar();
       if (a_solas) abonos_.cerrar_y_quitar();
     }};
     TransaccionPlanilla transaccion{marco_, listado_.reporte()};
-    if (a_solas && actualizar_cuentas_abonos(transaccion)) {
+    if (listado && actualizar_cuentas_abonos(transaccion)) {
       listado_.completar();
     } else {
       area.marcar_cancelacion();

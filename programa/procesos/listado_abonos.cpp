@@ -52,10 +52,10 @@ ListadoAbonos::ListadoAbonos(Marco& marco, const PerfilPlanilla& perfil)
       listado_(marco, membrete_de(perfil), kAltoCabecera,
                [&perfil] { return titulos_de(perfil); }) {}
 
-void ListadoAbonos::abrir() {
+bool ListadoAbonos::abrir() {
   total_saldo_anterior_ = total_abonos_ = {};
   marco_.area().titulo_opcion = "Actualización Cuenta Corriente Zundaliveras Abonos"_ansi;
-  listado_.abrir({perfil_.programa, 10, kAncho});
+  return listado_.abrir({perfil_.programa, 10, kAncho});
 }
 
 bool ListadoAbonos::abono(const CodigoPlanilla& codigo, const Digitos<8>& socio,

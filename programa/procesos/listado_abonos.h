@@ -13,7 +13,7 @@ class ListadoAbonos {
   ListadoAbonos(Marco& marco, const PerfilPlanilla& perfil);
 
   /// Opens the job, on page one and with zero totals. It sets the option's title.
-  void abrir();
+  [[nodiscard]] bool abrir();
   /// A listing closed before it is completed was cut short (see `Reporte`).
   void completar() { listado_.completar(); }
   void cerrar() { listado_.cerrar(); }

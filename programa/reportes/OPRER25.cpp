@@ -35,8 +35,8 @@ class Oprer25 {
       cerrar(socios_, cuentas_);
     }};
     // While the program stays loaded, page numbers run on from one report to the next.
-    listado_.abrir(kReporte, listado_.pagina());
-    if (listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre})) {
+    if (listado_.abrir(kReporte, listado_.pagina()) &&
+        listar_socios({.llave = ind_orden_codigo == "X" ? 0 : kSocioPorNombre})) {
       listado_.completar();
     }
   }

@@ -69,11 +69,22 @@ class Ozunr23 {
   bool llenar_trabajo(const ParmMovimientos& parm) {
     bool completo = false;
     const AlSalir terminar{[&] {
-      cerrar(socios_, cuentas_, movimientos_, trabajo_);
-      if (!completo) trabajo_.cerrar_y_quitar();
+      cerrar(socios_, cuentas_, movimientos_);
+      if (completo) return trabajo_.cerrar();
+      trabajo_.cerrar_y_quitar();
     }};
-    completo = seleccionar_movimientos(parm);
+    completo = seleccionar_movimientos(parm) && guardar_trabajo();
     return completo;
+  }
+
+  /// The record manager may hold the groups until the file is read or closed, and a close answers
+  /// nothing: a read stores them while a failure can still end the run. False, and shown, if it
+  /// could not.
+  bool guardar_trabajo() {
+    RegTrabajoMovimientos primero;
+    const Estado estado = trabajo_.leer_desde(primero);
+    return fin_de_datos(estado) ||
+           trabajo_.correcto_o_mostrado_si_callado(Operacion::kLeerMayorOIgual, estado);
   }
 
   bool seleccionar_movimientos(const ParmMovimientos& parm) {

@@ -59,8 +59,8 @@ class ListadoDeMovimientos : NoCopiable {
       cerrar(archivos_.descripciones, archivos_.monedas);
       listado_.cerrar();
     }};
-    listado_.abrir(kReporte);
-    if (recorrer_grupos() && total_tipo() && total_moneda()) listado_.completar();
+    if (listado_.abrir(kReporte) && recorrer_grupos() && total_tipo() && total_moneda())
+      listado_.completar();
   }
 
  protected:

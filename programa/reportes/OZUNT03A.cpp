@@ -83,9 +83,9 @@ class Ozunt03a {
       listado_.cerrar();
       cerrar(socios_, cuentas_, trabajo_, agencias_, monedas_);
     }};
-    listado_.abrir(kReporte);
     const Orden orden = ind_orden_nombre == "X" ? Orden::kPorNombre : Orden::kPorCodigo;
-    if (seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte)) && imprimir_cuentas(orden)) {
+    if (listado_.abrir(kReporte) && seleccionar_cuentas(Fecha::de_dia_mes_anio(fecha_corte)) &&
+        imprimir_cuentas(orden)) {
       listado_.completar();
     }
   }

@@ -118,10 +118,9 @@ bool ReporteDeSaldos<Bloque>::agregar(Bloque bloque, const Texto<8>& socio,
 template <class Bloque>
 void ReporteDeSaldos<Bloque>::listar(Orden orden, bool seleccion_entera) {
   const AlSalir terminar{[this] { listado_.cerrar(); }};
-  listado_.abrir({perfil_.programa, kTipoLetra, kAncho});
+  if (!seleccion_entera || !listado_.abrir({perfil_.programa, kTipoLetra, kAncho})) return;
   listado_.cambiar_hora(hora_de_inicio_);
-  if (seleccion_entera &&
-      trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); }) &&
+  if (trabajo_.releer(orden, [this](const Registro& cuenta) { return imprimir(cuenta); }) &&
       totales_grupo()) {
     listado_.completar();
   }

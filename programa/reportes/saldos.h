@@ -64,8 +64,8 @@ class ReporteDeSaldos : NoCopiable {
   [[nodiscard]] bool agregar(Bloque bloque, const Texto<8>& socio, const SaldoAFecha& cifras);
 
   /// Opens the job, prints the accounts taken in and closes it. A listing that is cut short lacks
-  /// the totals of its last block; one whose accounts were not all taken in is cut short before
-  /// its first line. Either keeps a text copy that says so.
+  /// the totals of its last block, and keeps a text copy that says so. One whose accounts were not
+  /// all taken in has met its failure already, and is not opened.
   void listar(Orden orden, bool seleccion_entera);
 
  private:

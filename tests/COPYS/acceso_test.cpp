@@ -309,10 +309,9 @@ TEST_P(AccesoAArchivo, RepeatsAConflictingUpdateOrShowsIt) {
 
 TEST_P(AccesoAArchivo, AnswersAndShowsEachFailureOfStorage) {
   fallar_btrv(ruta_, Operacion::kCrear, Estado::kDiscoLleno);
-  EXPECT_EQ(insertar(), Estado::kCreacionInvalida);
-  const bool de_prevision = programa_.starts_with("OPRE");
-  EXPECT_THAT(errores_, testing::Contains(error(14, de_prevision ? 18 : 25)).Times(1));
-  EXPECT_THAT(errores_, Each(testing::Not(error(14, de_prevision ? 25 : 18))));
+  EXPECT_EQ(insertar(), Estado::kDiscoLleno);
+  EXPECT_THAT(errores_, testing::Contains(error(14, 18)).Times(1));
+  EXPECT_THAT(errores_, Each(testing::Not(error(14, 25))));
 
   sustituir("_BTRV", {});
   insertar();

@@ -116,8 +116,8 @@ TEST_F(Creadores, KeepNoMovementFileWithoutItsSentinelAndShowOnlyWelfareFailures
   for (const auto operacion :
        {Operacion::kCrear, Operacion::kAbrir, Operacion::kInsertar, Operacion::kCerrar}) {
     fallar_btrv("NUEVO", operacion, Estado::kDiscoLleno);
-    EXPECT_EQ(crear("OZUNA03", 140), "09");
-    EXPECT_EQ(crear("OPREA03", 144), "09");
+    EXPECT_EQ(crear("OZUNA03", 140), "18");
+    EXPECT_EQ(crear("OPREA03", 144), "18");
     EXPECT_FALSE(existe_archivo(ruta_));
   }
   EXPECT_THAT(errores_, ElementsAre("OPREA03 14 18", "OPREA03 0 12", "OPREA03 0 18", "OPREA03 2 18",
@@ -126,7 +126,7 @@ TEST_F(Creadores, KeepNoMovementFileWithoutItsSentinelAndShowOnlyWelfareFailures
   // Inside the caller's transaction too, which goes on.
   ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
   fallar_btrv("NUEVO", Operacion::kInsertar, Estado::kDiscoLleno);
-  EXPECT_EQ(crear("OZUNA12", 140), "09");
+  EXPECT_EQ(crear("OZUNA12", 140), "18");
   EXPECT_EQ(Btrv{}.transaccion(Operacion::kTerminarTransaccion), Estado::kCorrecto);
   EXPECT_FALSE(existe_archivo(ruta_));
 }
@@ -145,8 +145,8 @@ TEST_F(Creadores, LeaveABusyRecordManagerToTheCallerToWaitOutOrShow) {
 TEST_F(Creadores, LetAMovementFileThatCannotHaveItsSentinelFailTheCallThatMakesIt) {
   fallar_btrv("OZUNA03", Operacion::kInsertar, Estado::kDiscoLleno, 0, /*veces=*/1);
   RegMovimientoZundaliver movimiento{{"0001", "00000001", "000"}};
-  EXPECT_EQ(acceder("OZUNA03", Operacion::kInsertar, &movimiento), Estado::kCreacionInvalida);
-  EXPECT_THAT(errores_, ElementsAre("OZUNA03 14 25"));
+  EXPECT_EQ(acceder("OZUNA03", Operacion::kInsertar, &movimiento), Estado::kDiscoLleno);
+  EXPECT_THAT(errores_, ElementsAre("OZUNA03 14 18"));
   EXPECT_FALSE(existe_archivo(ruta_de("OZUNA03")));
   EXPECT_EQ(acceder("OZUNA03", Operacion::kInsertar, &movimiento), Estado::kCorrecto);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/apoyo/disco_pequeno.h"
 #include "tests/apoyo/otra_estacion.h"
 
 namespace zun {
@@ -24,8 +25,7 @@ class MarcoDeReporte : public Instalacion {
   }
   /// A whole job of one line.
   void emitir(std::string_view texto = "UNICA", int ancho = 132) {
-    reporte_.abrir_reporte({"OZUNR28", 15, ancho});
-    escribir(Control::kPaginaNueva, texto);
+    if (reporte_.abrir_reporte({"OZUNR28", 15, ancho})) escribir(Control::kPaginaNueva, texto);
     reporte_.completar();
     reporte_.cerrar_reporte();
   }
@@ -74,7 +74,7 @@ class MarcoDeReporte : public Instalacion {
 TEST_F(MarcoDeReporte, StoresAJobWithItsLinesAndItsTextCopy) {
   area_.cod_spool = "COLA";
   area_.area_control_impresion = "X";
-  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  ASSERT_TRUE(reporte_.abrir_reporte({"OZUNR28", 15, 132}));
   escribir(Control::kSimple, "ANTES");
   escribir(Control::kPaginaNueva, "UNO");
   escribir(Control::kDoble, " DOS  ");
@@ -186,7 +186,7 @@ TEST_F(MarcoDeReporte, MakesATextCopyWithoutListingTheOlderOnes) {
 }
 
 TEST_F(MarcoDeReporte, KeepsTheLinesOfALongPageInOrder) {
-  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  ASSERT_TRUE(reporte_.abrir_reporte({"OZUNR28", 15, 132}));
   std::vector<std::string> esperadas;
   for (int i = 0; i < 150; ++i) {
     escribir(i == 0 ? Control::kPaginaNueva : Control::kSimple, std::to_string(i));
@@ -260,11 +260,11 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
            {".1", Operacion::kCrear, 0, "SPOLA02 14 2", corte},
            {".1", Operacion::kInsertar, 1, "SPOLA02 2 2", unir("UNO\r\nDOS\r\n", corte)},
            // A whole listing whose lines may not all be kept.
-           {".1", Operacion::kCerrar, 0, "SPOLA02 1 2", "UNO\r\nDOS\r\nTRES\r\n"}}) {
+           {".1", Operacion::kCerrar, 0, "SPOLA02 1 2", unir("UNO\r\nDOS\r\nTRES\r\n", corte)}}) {
     SCOPED_TRACE(caso.error);
     fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco, caso.tras);
-    reporte_.abrir_reporte({"OZUNR28", 15, 132});
-    const bool escritas = escribir(Control::kPaginaNueva, "UNO") &&
+    const bool escritas = reporte_.abrir_reporte({"OZUNR28", 15, 132}) &&
+                          escribir(Control::kPaginaNueva, "UNO") &&
                           escribir(Control::kSimple, "DOS") && escribir(Control::kSimple, "TRES");
     EXPECT_EQ(escritas, caso.operacion == Operacion::kCerrar);
     reporte_.completar();
@@ -274,11 +274,44 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
               caso.copia);
     centesima.incrementar();
   }
-  EXPECT_EQ(todos<RegCabeceraSpool>("SPOLA01").at(0).paginas.valor(), 0);
+  // No header claims a job whose opening failed, nor lines that may not be there.
+  std::vector<std::string> cifras;
+  for (const RegCabeceraSpool& cabecera : trabajos()) {
+    cifras.push_back(unir(bytes_de(cabecera.paginas), bytes_de(cabecera.lineas)));
+    EXPECT_TRUE(existe_archivo(cabecera.ruta_lineas.recortado()));
+  }
+  EXPECT_THAT(cifras, ElementsAre(unir(bytes_de(Empacado<7>{1}), bytes_de(Empacado<8>{1})),
+                                  unir(bytes_de(Empacado<7>{0}), bytes_de(Empacado<8>{0}))));
+}
+
+TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPassesForAListing) {
+  DiscoPequeno disco;
+  const std::filesystem::path carpeta = raiz_ / "disco";
+  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
+  emitir("PRIMERA");
+  disco.llenar();
+  const bool escritas = reporte_.abrir_reporte({"OZUNR28", 15, 132}) &&
+                        escribir(Control::kPaginaNueva, "UNO") && escribir(Control::kSimple, "DOS");
+  EXPECT_FALSE(escritas);
+  reporte_.completar();
+  reporte_.cerrar_reporte();
+  EXPECT_THAT(errores_, ElementsAre(testing::EndsWith(" 18")));
+  EXPECT_THAT(trabajos(), SizeIs(1));
+  for (const auto& copia :
+       std::filesystem::directory_iterator(carpeta / "C/ZOLM/TEXTOS/00000042")) {
+    const std::string texto =
+        leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\)", copia.path().filename().native()));
+    if (texto != "PRIMERA\r\n") {
+      EXPECT_THAT(texto, testing::EndsWith(unir(kListadoInterrumpido, "\r\n")));
+    }
+  }
 }
 
 TEST_F(MarcoDeReporte, SaysInTheTextCopyOfAJobThatIsNotCompletedThatItWasCutShort) {
-  reporte_.abrir_reporte({"OZUNR28", 15, 132});
+  ASSERT_TRUE(reporte_.abrir_reporte({"OZUNR28", 15, 132}));
   ASSERT_TRUE(escribir(Control::kPaginaNueva, "UNO"));
   reporte_.cerrar_reporte();
   EXPECT_EQ(copia_de_texto(), unir("UNO\r\n", kListadoInterrumpido, "\r\n"));
@@ -297,7 +330,7 @@ TEST_F(MarcoDeReporte, OpensNoJobWhenTheSpoolsPathGivesNoNameForItsLines) {
     emitir();
     EXPECT_THAT(leer_ruta(ruta), SizeIs(carpeta == 29 ? 3 : 2));
   }
-  EXPECT_THAT(errores_, ElementsAre("SPOLA02 2 3"));
+  EXPECT_THAT(errores_, ElementsAre("SPOLA02 14 11"));
 }
 
 }  // namespace

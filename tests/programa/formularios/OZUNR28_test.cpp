@@ -2,6 +2,7 @@
 #include <array>
 
 #include "COPYS/contabilidad.h"
+#include "COPYS/proceso800.h"
 #include "tests/programa/formularios/papel.h"
 
 namespace zun {
@@ -12,6 +13,7 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::SizeIs;
 
 class Ozunr28 : public Papel {
@@ -159,9 +161,14 @@ TEST_F(Ozunr28, AFailedUpdateStopsTheStampingAndNotTheVoucher) {
 TEST_F(Ozunr28, EndsTheJobOnceAfterAScanThatFindsNothingOrFails) {
   texto();
   EXPECT_THAT(emitir(), SizeIs(31 + 1));
+  // The text record is the last of the file, so that the entries' scan finds no place to start:
+  // the voucher is whole all the same.
+  EXPECT_THAT(listado(), SizeIs(31));
+  EXPECT_THAT(copia_de_texto(), Not(HasSubstr(kListadoInterrumpido)));
   asiento("000", "3101", "2", 30'00);
   fallar("OZUNA10", Operacion::kLeerSiguiente, Estado::kErrorDeDisco);
   EXPECT_THAT(emitir(), Contains("(98)").Times(1));
+  EXPECT_THAT(copia_de_texto(), EndsWith(unir(kListadoInterrumpido, "\r\n")));
 }
 
 TEST_F(Ozunr28, PrintsTheCashBoxAndRateAsTheirReadsLeaveThemWhateverTheStatus) {

@@ -167,6 +167,22 @@ TEST_F(Opret09, AFailureEndsTheRunUnlistedAndCostsNobodyLastYearsAccount) {
   }
 }
 
+TEST_F(Opret09, AWorkFileThatCannotBeMadeOrKeptIsShownOnceAndNotListed) {
+  fondo("0001", 2026, "000", 10);
+  socio("0001", 1);
+  for (const auto& [operacion, error] : {std::pair{Operacion::kCrear, "TRABAJO 14 18"},
+                                         std::pair{Operacion::kCerrar, "TRABAJO 1 18"}}) {
+    SCOPED_TRACE(error);
+    errores_.clear();
+    fallar_btrv("OPRET09", operacion, Estado::kDiscoLleno);
+    EXPECT_EQ(ejecutar(), "1");
+    EXPECT_THAT(errores_, ElementsAre(error));
+    EXPECT_THAT(trabajos(), IsEmpty());
+    EXPECT_FALSE(existe_archivo(kTrabajo));
+    reiniciar();
+  }
+}
+
 TEST_F(Opret09, PassesOverAnAgencyWhoseSettingsCannotBeReadAndSaysSo) {
   fondo("0001", 2026, "000", 10);
   fondo("0002", 2026, "000", 20);

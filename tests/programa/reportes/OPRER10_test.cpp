@@ -129,14 +129,13 @@ TEST_F(Oprer10, EndsAtWhatCannotBeRead) {
     fallar(archivo, operacion, estado);
     listar();
   };
-  // Before the listing, which is then only a text copy that says that it was cut short.
+  // Before the listing, which is then not opened.
   for (const auto& [archivo, operacion, estado] :
        {std::tuple{"SCONA03", Operacion::kLeerIgual, Estado::kErrorDeDisco},
         std::tuple{"OCLIA01", Operacion::kLeerIgual, Estado::kErrorDeDisco},
         std::tuple{"OPREA03", Operacion::kLeerSiguiente, Estado::kNoAbierto}}) {
     listar_sin(archivo, operacion, estado);
-    EXPECT_THAT(listado(), IsEmpty()) << archivo;
-    EXPECT_EQ(copia_de_texto(), unir(kListadoInterrumpido, "\r\n")) << archivo;
+    EXPECT_THAT(trabajos(), IsEmpty()) << archivo;
   }
 
   for (const char* tabla : {"SCONA05", "OCLIA18"}) {

@@ -1,5 +1,6 @@
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
+#include "tests/apoyo/disco_pequeno.h"
 #include "tests/programa/reportes/padron.h"
 
 namespace zun {
@@ -9,6 +10,8 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
 using testing::StartsWith;
 
 class Ozunr10 : public Padron {
@@ -154,8 +157,8 @@ TEST_F(Ozunr10, AFailureLeavesNoListingThatLooksComplete) {
                                            std::pair{"OZUNA05", Operacion::kInsertar}}) {
     fallar(archivo, operacion, Estado::kErrorDeDisco, /*tras=*/1);
     listar();
-    EXPECT_THAT(listado(), IsEmpty()) << archivo;
-    EXPECT_EQ(copia_de_texto(), unir(kListadoInterrumpido, "\r\n")) << archivo;
+    EXPECT_THAT(trabajos(), IsEmpty()) << archivo;
+    EXPECT_FALSE(std::filesystem::exists(raiz_ / "C/ZOLM/TEXTOS")) << archivo;
     EXPECT_FALSE(existe_archivo(kTrabajo)) << archivo;
     reiniciar();
   }
@@ -164,6 +167,43 @@ TEST_F(Ozunr10, AFailureLeavesNoListingThatLooksComplete) {
   EXPECT_EQ(esquema(), "/1");
   EXPECT_EQ(trabajos().back().lineas.valor(), 10);
   EXPECT_THAT(copia_de_texto(), EndsWith(unir(" 1.00\r\n", kListadoInterrumpido, "\r\n")));
+}
+
+TEST_F(Ozunr10, CountsItsJobInTheHeaderOnceAnotherStationLetsGoOrElseSaysItWasCutShort) {
+  cuenta(1, 1'00);
+  fallar_btrv("SPOLA01", Operacion::kActualizar, Estado::kBloqueado, /*tras=*/1, /*veces=*/2);
+  listar();
+  EXPECT_EQ(trabajos().back().lineas.valor(), std::ssize(listado()));
+  EXPECT_THAT(copia_de_texto(), Not(HasSubstr(kListadoInterrumpido)));
+  EXPECT_THAT(errores_, IsEmpty());
+
+  fallar_btrv("SPOLA01", Operacion::kActualizar, Estado::kDiscoLleno, /*tras=*/1);
+  listar();
+  EXPECT_THAT(errores_, ElementsAre("SPOLA01 3 18"));
+  EXPECT_EQ(trabajos().back().lineas.valor(), 0);
+  EXPECT_THAT(copia_de_texto(), EndsWith(unir(" 1.00\r\n", kListadoInterrumpido, "\r\n")));
+}
+
+TEST_F(Ozunr10, OnAFullDiskShowsItsFirstFailureAloneAndKeepsNoCopyThatPassesForAListing) {
+  DiscoPequeno disco;
+  const std::filesystem::path carpeta = raiz_ / "disco";
+  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
+  cargar_padron();
+  cuenta(1, 1'00);
+  cuenta(2, 1'00);
+  disco.llenar();
+  listar();
+  EXPECT_THAT(errores_, ElementsAre(EndsWith(" 18")));
+  // A copy that could be written says that the listing was cut short.
+  const std::filesystem::path copias = carpeta / "C/ZOLM/TEXTOS/00000042";
+  if (!std::filesystem::exists(copias)) return;
+  for (const auto& copia : std::filesystem::directory_iterator(copias)) {
+    EXPECT_THAT(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\)", copia.path().filename().native())),
+                EndsWith(unir(kListadoInterrumpido, "\r\n")));
+  }
 }
 
 }  // namespace

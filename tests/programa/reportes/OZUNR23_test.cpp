@@ -3,6 +3,7 @@
 
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
+#include "tests/apoyo/disco_pequeno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/programa/reportes/padron.h"
 
@@ -316,6 +317,27 @@ TEST_F(Ozunr23, AWorkFileWhoseCloseFailsIsNotPrinted) {
   listar();
   EXPECT_THAT(errores_, Contains("OCREA153 1 18"));
   EXPECT_THAT(listado(), IsEmpty());
+}
+
+TEST_F(Ozunr23, OnADiskThatFillsOnceItsWorkFileIsMadeShowsItsFirstFailureAloneAndPrintsNothing) {
+  DiscoPequeno disco;
+  const std::filesystem::path carpeta = raiz_ / "disco";
+  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
+  cargar_padron();
+  mover({{}, {.socio = 2}, {.socio = 3}});
+  // The groups wait in the record manager for a store that the full disk refuses.
+  espiar("OCREA153", [&, llamadas = 0](Argumentos) mutable {
+    if (++llamadas == 2) disco.llenar();
+  });
+  bool impreso = false;
+  espiar("OZUNR24", [&](Argumentos) { impreso = true; });
+  listar();
+  EXPECT_THAT(errores_, ElementsAre(StartsWith("OCREA153 ")));
+  EXPECT_FALSE(impreso);
+  EXPECT_THAT(trabajos(), IsEmpty());
 }
 
 TEST_F(Ozunr23, AnotherStationsWorkFileIsNeverAddedIn) {

@@ -2,6 +2,7 @@
 #include "COPYS/prevision.h"
 #include "COPYS/servicios.h"
 #include "COPYS/zundaliver.h"
+#include "tests/apoyo/disco_pequeno.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/programa/reportes/padron.h"
 
@@ -12,7 +13,9 @@ using testing::IsEmpty;
 
 class TrabajoPorEstacion : public Padron, public testing::WithParamInterface<std::string> {
  protected:
-  TrabajoPorEstacion() {
+  TrabajoPorEstacion() { cargar_cuentas(); }
+
+  void cargar_cuentas() {
     cargar("OZUNA02",
            RegCuentaZundaliver{.llave = {"0001", "00000001", "000"}, .saldo_cuenta = empacar(1)});
     cargar("OPREA02", RegCuentaPrevision{.llave = {"0001", "00000001", 2026, "000"}});
@@ -105,8 +108,8 @@ TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeSh
                       }
                       enlace.avisar();
                     }};
-  // It starts at the first try to make the file, and ends at the second, or at the listing's
-  // job, which the older generation's report opens after giving up.
+  // It starts at the first try to make the file, and ends at the second, or once the report of the
+  // older generation, which gives up, has ended.
   int creaciones = 0;
   int avisos = 0;
   const auto avisar = [&] {
@@ -118,17 +121,34 @@ TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeSh
     ++creaciones;
     avisar();
   });
-  espiar("Sconr995", [&](Argumentos argumentos) {
-    if (avisos == 1 && argumento<Texto<8>>(argumentos, 1) == "SPOLA02") avisar();
-  });
   listar();
   const bool espera = GetParam() != "OPREA05";
+  if (!espera) avisar();
   EXPECT_TRUE(otra.terminar());
   EXPECT_EQ(creaciones, espera ? 2 : 1);
   EXPECT_THAT(errores_,
               espera ? std::vector<std::string>{} : std::vector<std::string>{GetParam() + " 2 84"});
-  EXPECT_EQ(esquema(), espera ? "/1T" : "");
-  EXPECT_EQ(copia_de_texto().ends_with(unir(kListadoInterrumpido, "\r\n")), !espera);
+  // A report whose selection failed opens no job.
+  EXPECT_THAT(trabajos(), testing::SizeIs(espera ? 2 : 1));
+  EXPECT_EQ(esquema(), "/1T");
+}
+
+TEST_P(TrabajoPorEstacion, OnADiskThatFillsOnceItsWorkFileIsMadeShowsItsFirstFailureAlone) {
+  DiscoPequeno disco;
+  const std::filesystem::path carpeta = raiz_ / "disco";
+  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
+  cargar_padron();
+  cargar_cuentas();
+  // A line that waits in the record manager for a store that the full disk refuses meets that
+  // refusal again at the close that removes its file.
+  espiar(GetParam(), [&, llamadas = 0](Argumentos) mutable {
+    if (++llamadas == 2) disco.llenar();
+  });
+  listar();
+  EXPECT_THAT(errores_, testing::ElementsAre(testing::EndsWith(" 18")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Reportes, TrabajoPorEstacion,

@@ -14,7 +14,9 @@ namespace zun {
 /// Members 1 and 2 are current, 3 is retired, and all three are of group "001"; 4 is of "002".
 class Padron : public Instalacion {
  protected:
-  Padron() {
+  Padron() { cargar_padron(); }
+
+  void cargar_padron() {
     cargar("SCONA03", RegAgencia{"0001", {"AGENCIA CENTRAL", "JR. LIMA 100"}});
     cargar("SCONA05", RegDescripcion{"0001", "001", "DOCENTES"});
     cargar("FCONA15", RegMoneda{"0001", "001", "DOLARES"});
