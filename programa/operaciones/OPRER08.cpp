@@ -56,12 +56,11 @@ class Oprer08 {
 
     const Solicitud solicitud{operacion, tipo,         cliente, fondo,
                               moneda,    cuenta.llave, tipo,    area.cabecera_institucion};
-    leer_tipo(solicitud);
     // Of the caller's area only the key counts, and it never shows a balance that was not kept.
     RegCuentaPrevision en_curso{solicitud.llave};
     const OperacionCaja recibida = operacion;
     mensajes_.clear();
-    abonada = abonar(solicitud, en_curso);
+    abonada = leer_tipo(solicitud) && abonar(solicitud, en_curso);
     for (const int mensaje : mensajes_) mostrar_mensaje(area, mensaje);
     if (abonada) {
       cuenta = en_curso;
@@ -72,13 +71,16 @@ class Oprer08 {
   }
 
  private:
-  /// The currency names the operation's type. Without that record, the caller's stands in for it.
-  void leer_tipo(const Solicitud& solicitud) {
+  /// The currency names the operation's type. Without that record, the caller's stands in for it;
+  /// false if it could not be read.
+  bool leer_tipo(const Solicitud& solicitud) {
     TipoOperacion& tipo = solicitud.tipo;
     tipo.cod_agencia_tipo = marco_.area().cod_agencia;
     tipo.cod_tipo_operacion =
         Digitos<5>{solicitud.moneda.tipo_operacion_prevision.valor().value_or(0)};
-    tipo = tipos_.consultar(tipo);
+    const auto leido = tipos_.buscar(tipo);
+    if (leido) tipo = *leido;
+    return leido.has_value();
   }
 
   /// Balance, movement, reversal mark, savings and accounting are kept together or not at all.
@@ -92,7 +94,7 @@ class Oprer08 {
     if (!transaccion) return false;
     const Estado lectura = cuentas_.leer(cuenta);
     if (!correcto(lectura) && !no_hallado(lectura)) return false;
-    leer_tipo(solicitud);
+    if (!leer_tipo(solicitud)) return false;
     const Operacion escritura = correcto(lectura) ? Operacion::kActualizar : Operacion::kInsertar;
     return cuenta.saldo_cuenta.sumar(efecto) && fijar_cobertura(solicitud, cuenta) &&
            admitir_extorno(solicitud) &&

@@ -44,16 +44,19 @@ class Ozunr06 {
   bool abonar(OperacionCaja& operacion, const TipoOperacion& tipo, const RegCliente& cliente,
               const RegMoneda& moneda) {
     AreaComun& area = marco_.area();
-    const auto parametro = parametros_.consultar({tipo.cod_agencia_tipo, moneda.cod_moneda});
+    // A product without parameters posts on a blank ledger account; one that could not be read
+    // posts nothing.
+    const auto parametro = parametros_.buscar({tipo.cod_agencia_tipo, moneda.cod_moneda});
+    if (!parametro) return false;
     RegCuentaZundaliver cuenta{{cliente.llave.agencia, cliente.llave.socio, moneda.cod_moneda}};
 
     Transaccion transaccion{marco_};
     if (!transaccion || !admitir(operacion, tipo, cuenta)) return false;
     cerrar_archivos();
     if (!caja_.actualizar_caja(operacion, tipo, cliente)) return false;
-    llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    llamar_y_cancelar("OZUNR08", area, operacion, tipo, cliente, *parametro, cuenta, moneda);
     if (area.cancelado()) return false;
-    llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, parametro, cuenta, moneda);
+    llamar_y_cancelar("OZUNR12", area, operacion, tipo, cliente, *parametro, cuenta, moneda);
     return !area.cancelado() && transaccion.confirmar();
   }
 

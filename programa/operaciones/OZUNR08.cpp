@@ -85,7 +85,9 @@ class Ozunr08 {
                                                            : parametro.cuenta_contable_principal);
     if (!entregar("FCONR04", solicitud, producto)) return false;
 
-    Contabilizacion contrapartida = preparar_asiento(solicitud, leer_cuenta_cajero(solicitud));
+    std::optional<CuentaContable> cuenta_cajero;
+    if (!leer_cuenta_cajero(solicitud, cuenta_cajero)) return false;
+    Contabilizacion contrapartida = preparar_asiento(solicitud, cuenta_cajero);
     contrapartida.asiento.referencia.lado = tipo.ind_lado_contable == "1" ? "2" : "1";
     return entregar("FCONR04", solicitud, contrapartida) &&
            entregar("FCONR96", solicitud, contrapartida);
@@ -107,12 +109,16 @@ class Ozunr08 {
                                   datos);
   }
 
-  /// The teller's ledger account, for a window operation. The file stays open: OZUNR06 closes it.
-  std::optional<CuentaContable> leer_cuenta_cajero(const Solicitud& solicitud) {
+  /// The teller's ledger account, for a window operation; none away from the window or for a
+  /// teller that is missing. False if the teller could not be read. The file stays open: OZUNR06
+  /// closes it.
+  bool leer_cuenta_cajero(const Solicitud& solicitud, std::optional<CuentaContable>& cuenta) {
     const auto& [operacion, tipo, parametro, llave] = solicitud;
+    if (!tipo.es_de_ventanilla()) return true;
     RegCajero cajero{{tipo.cod_agencia_tipo, operacion.cod_caja, operacion.cod_cajero}};
-    if (!tipo.es_de_ventanilla() || !correcto(cajeros_.leer(cajero))) return std::nullopt;
-    return cajero.cuenta_contable;
+    const Estado estado = cajeros_.leer(cajero);
+    if (correcto(estado)) cuenta = cajero.cuenta_contable;
+    return correcto(estado) || no_hallado(estado);
   }
 
   Marco marco_{"OZUNR08"};

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "COPYS/ahorros.h"
+#include "COPYS/contabilidad.h"
 #include "programa/operaciones/caja.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/apoyo/ventanilla.h"
@@ -387,10 +388,16 @@ TEST_F(Sistema, ARenumberingOrRebuildWhoseStationIsKilledLosesNoRecord) {
 
 TEST_F(Sistema, APostingTellsTheTruthWhicheverCallFails) {
   activar_diario();
+  cargar("OZUNA01", parametro_);
   sentarse(1);
   atender(1);
   fallar_cada_llamada([&] { abrir_sesion(); }, [&] { return operar(0); }, 1);
   comprobar_libros();
+  // Without its product or its teller, a kept posting would have a line on no ledger account.
+  for (const auto& linea : todos<RegAsientoContable>("FCONA0V")) {
+    EXPECT_FALSE(linea.referencia.cuenta_contable.primera.en_blanco())
+        << linea.referencia.operacion.num_operacion;
+  }
 }
 
 TEST_F(Sistema, APayrollTellsTheTruthWhicheverCallFails) {

@@ -179,9 +179,11 @@ TEST_F(Oprer08, KeepsNothingWhenAStepFails) {
       {"OPREA02", Operacion::kLeerIgual, 0},       {"OPREA03", Operacion::kLeerMayorOIgual, 0},
       {"OPREA02", Operacion::kActualizar, 0},      {"OPREA03", Operacion::kInsertar, 0},
       {"OPREA03", Operacion::kLeerMayorOIgual, 1}, {"OPREA03", Operacion::kActualizar, 0},
-      {"FCONA0V", Operacion::kInsertar, 0}};
+      {"FCONA0V", Operacion::kInsertar, 0},        {"OPERA01", Operacion::kLeerIgual, 0},
+      {"OPERA01", Operacion::kLeerIgual, 1}};
   for (const auto& [programa, operacion, tras] : pasos) {
-    SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
+    SCOPED_TRACE(
+        unir(programa, " ", std::to_string(numero_de(operacion)), " ", std::to_string(tras)));
     fallar(programa, operacion, Estado::kBloqueado, tras);
     EXPECT_FALSE(extornar(778, 777));
     sustituir(programa, nullptr);

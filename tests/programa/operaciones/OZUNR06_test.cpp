@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "COPYS/catalogo.h"
 #include "COPYS/servicios.h"
 #include "programa/operaciones/caja.h"
 #include "programa/operaciones/contabilizacion.h"
@@ -8,6 +9,7 @@
 namespace zun {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -115,12 +117,24 @@ TEST_F(Ozunr06, LeavesEveryRecordOfAWindowDeposit) {
 
 TEST_F(Ozunr06, RefusesBeforeTheCashBoxMoves) {
   const TransaccionDirecta del_llamador{Btrv{}};
-  for (const char* programa : {"OZUNA02", "FCTTA01", "FCTTA02", "FCTTA04"}) {
+  for (const char* programa : {"OZUNA01", "OZUNA02", "FCTTA01", "FCTTA02", "FCTTA04"}) {
     SCOPED_TRACE(programa);
     fallar(programa, Operacion::kLeerIgual, Estado::kErrorDeDisco);
     esperar_rechazo_sin_rastro();
     sustituir(programa, nullptr);
   }
+  // The catalog cannot tell whether the product's file is a work file, so it has no path.
+  sustituir("SCONA02", [vistas = 0](Argumentos argumentos) mutable {
+    if (argumento<RegCatalogoArchivos>(argumentos, 2).nombre_catalogo == "OZUNA01" &&
+        ++vistas == 2) {
+      argumento<CodRetorno>(argumentos, 3) = numero_de(Estado::kErrorDeDisco);
+      return 0;
+    }
+    return llamar_con("SCONA02", argumentos);
+  });
+  esperar_rechazo_sin_rastro();
+  EXPECT_THAT(errores_, Contains("OZUNA01 0 11"));
+  sustituir("SCONA02", nullptr);
   operacion_.importe_operacion = relleno_de<ImporteEmpacado>(' ');
   esperar_rechazo_sin_rastro();
   // Too much for the teller's total, and then for the member's balance.

@@ -174,6 +174,7 @@ TEST_F(Ozunr08, KeepsNothingWhenAStepFails) {
       {"OZUNA02", Operacion::kActualizar},
       {"OZUNA03", Operacion::kInsertar},
       {"FCONA0V", Operacion::kInsertar},
+      {"FCTTA02", Operacion::kLeerIgual},
       {"TRANSAC", Operacion::kTerminarTransaccion}};
   for (const auto& [programa, operacion] : pasos) {
     SCOPED_TRACE(unir(programa, " ", std::to_string(numero_de(operacion))));
