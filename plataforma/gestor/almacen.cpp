@@ -111,8 +111,9 @@ std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro
   return entrada;
 }
 
-Almacen::Base::Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-    : Conexion(ruta, espera, kEsDeEsteModulo, kEsquema) {
+Almacen::Base::Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+                    std::chrono::milliseconds espera_de_escritura)
+    : Conexion(ruta, espera, espera_de_escritura, kEsDeEsteModulo, kEsquema) {
   // An earlier version made a new database in place, and may have been cut off before its schema.
   if (leer_entero("SELECT count(*) FROM sqlite_schema") == 0) ejecutar(kEsquema);
   ejecutar(kAjustesDeConexion);

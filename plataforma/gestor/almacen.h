@@ -53,8 +53,10 @@ std::string entrada_de(const Archivo& archivo, std::size_t llave, const Registro
 /// until `soltar_lectura` or the next `empezar`.
 class Almacen {
  public:
-  Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera)
-      : conexion_(ruta, espera) {}
+  /// Waits `espera` for other stations, and `espera_de_escritura` at the housekeeping of a write.
+  Almacen(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+          std::chrono::milliseconds espera_de_escritura)
+      : conexion_(ruta, espera, espera_de_escritura) {}
 
   /// A durable change is on disk when it is confirmed; any other at the next `sincronizar`.
   void empezar(bool durable);
@@ -89,7 +91,8 @@ class Almacen {
  private:
   /// A connection to a database that has the schema, on which the statements can be prepared.
   struct Base : Conexion {
-    Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera);
+    Base(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+         std::chrono::milliseconds espera_de_escritura);
   };
 
   void leer();

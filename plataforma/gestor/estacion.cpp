@@ -13,11 +13,11 @@ namespace {
 Almacen conectar(Estaciones& estaciones, const std::filesystem::path& ruta,
                  std::chrono::milliseconds espera) {
   // Connecting and reading only ever wait for a moment's housekeeping, which a short wait for
-  // writers must not cut off.
-  espera = std::max<std::chrono::milliseconds>(espera, std::chrono::seconds{10});
-  if (!estaciones.empezar_conexion(espera)) throw Fallo("it is busy", Estado::kBloqueado);
+  // writers must not cut off; a write's own housekeeping waits as the write does.
+  const auto de_conexion = std::max<std::chrono::milliseconds>(espera, std::chrono::seconds{10});
+  if (!estaciones.empezar_conexion(de_conexion)) throw Fallo("it is busy", Estado::kBloqueado);
   const AlSalir al_conectar{[&] { estaciones.terminar_conexion(); }};
-  return {ruta, espera};
+  return {ruta, de_conexion, espera};
 }
 
 Uso uso_en(Modo modo) { return modo == Modo::kAcelerado ? Uso::kExclusivo : Uso::kCompartido; }

@@ -54,11 +54,13 @@ std::string uri_de(const std::filesystem::path& ruta, std::chrono::milliseconds 
   return unir(uri, "?espera=", std::to_string(espera.count()));
 }
 
-/// A connection that waits `espera` for others, at SQLite's locks and at the VFS's own.
-Base abrir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, const char* vfs) {
+/// A connection that waits `espera` for others at SQLite's locks, and `espera_de_escritura` at
+/// those of the VFS, which a write takes.
+Base abrir(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
+           std::chrono::milliseconds espera_de_escritura, const char* vfs) {
   sqlite3* base = nullptr;
   const int codigo =
-      sqlite3_open_v2(uri_de(ruta, espera).c_str(), &base,
+      sqlite3_open_v2(uri_de(ruta, espera_de_escritura).c_str(), &base,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
   Base abierta(base, sqlite3_close);
   comprobar(base, codigo);
@@ -131,7 +133,7 @@ void crear(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
   // SQLite would make it, and so its journal and log, readable by others.
   if (!Descriptor{obra, O_WRONLY | O_CREAT | O_EXCL}) fallar_en(obra);
   {
-    const Base nueva = abrir(obra, espera, vfs_con_sumas());
+    const Base nueva = abrir(obra, espera, espera, vfs_con_sumas());
     sqlite3* base = nueva.get();
     int reservados = kBytesDeSuma;
     comprobar(base, sqlite3_file_control(base, "main", SQLITE_FCNTL_RESERVE_BYTES, &reservados));
@@ -185,7 +187,7 @@ bool hay_log(sqlite3* base) {
 /// does not take is refused before anything is written, and left with its log as it was.
 void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espera, Lectura lectura,
                const char* reconocer) {
-  Base vieja = abrir(ruta, espera, vfs_con_sumas(lectura));
+  Base vieja = abrir(ruta, espera, espera, vfs_con_sumas(lectura));
   sqlite3* base = vieja.get();
   const auto ejecutar = [&](const char* sql) {
     comprobar(base, sqlite3_exec(base, sql, nullptr, nullptr, nullptr));
@@ -232,7 +234,8 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
 }  // namespace
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
-                   const char* reconocer, const char* esquema)
+                   std::chrono::milliseconds espera_de_escritura, const char* reconocer,
+                   const char* esquema)
     : ruta_(ruta), base_(nullptr, sqlite3_close), vaciadora_(nullptr, sqlite3_close) {
   std::error_code error;
   if (std::filesystem::file_size(ruta, error) == 0 || error) {
@@ -245,7 +248,7 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
     convertir(ruta, espera, Lectura::kComprobadaOAntigua, reconocer);
   }
   if (formato == Formato::kSinSumas) convertir(ruta, espera, Lectura::kSinComprobar, reconocer);
-  base_ = abrir(ruta, espera, vfs_con_sumas());
+  base_ = abrir(ruta, espera, espera_de_escritura, vfs_con_sumas());
   sqlite3* base = base_.get();
   if (leer_entero(reconocer) == 0) throw Fallo(kDeOtraVersion);
   // This takes the place of SQLite's own checkpoints.
@@ -296,7 +299,8 @@ void Conexion::acotar_wal() noexcept {
   if (copiadas < paginas || (!primera_vez && paginas < kPaginasMaximas)) return;
   if (!vaciadora_) {
     try {
-      vaciadora_ = abrir(ruta_, std::chrono::milliseconds{kEsperaALectoresMs}, vfs_con_sumas());
+      constexpr std::chrono::milliseconds kEspera{kEsperaALectoresMs};
+      vaciadora_ = abrir(ruta_, kEspera, kEspera, vfs_con_sumas());
     } catch (const Fallo&) {
       return;
     }

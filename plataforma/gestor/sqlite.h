@@ -23,9 +23,12 @@ class Conexion : NoCopiable {
   /// sum of the version before, is first converted in place, holding it alone; another connection
   /// that has it open meanwhile makes this fail. `reconocer` is a query that answers 1 for a
   /// database of the caller's kind, or one that holds nothing yet: another is refused, and one that
-  /// would need a conversion is refused before anything is written to it.
+  /// would need a conversion is refused before anything is written to it. It waits `espera` for
+  /// other connections, and `espera_de_escritura` for a write's own housekeeping, past which the
+  /// write answers busy.
   Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
-           const char* reconocer, const char* esquema);
+           std::chrono::milliseconds espera_de_escritura, const char* reconocer,
+           const char* esquema);
 
   void ejecutar(const char* sql);
   std::int64_t leer_entero(const char* sql);

@@ -1,4 +1,6 @@
 // What is on disk when. The tests count the process's syncs, and make them fail.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +292,34 @@ TEST_F(Durabilidad, TheLogStaysBoundedAmongStationsThatWriteOnceAndEnd) {
     ASSERT_TRUE(estacion.terminar());
     ASSERT_LE(std::filesystem::file_size(raiz_ / "archivos.db-wal"), 32U << 20) << vez;
   }
+}
+
+// A write that must wait for the file of marks waits no longer than the station's wait, and then
+// answers 84, as a write that waits for the turn does: here the log starts over, which clears the
+// marks first, while another holds that file locked, as one stopped there would.
+TEST_F(Durabilidad, AWriteThatWaitsForTheFileOfMarksPastTheStationsWaitAnswers84) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "200");
+  ASSERT_EQ(uno_.abrir(), kCorrecto);
+  ASSERT_EQ(uno_.insertar("B1aa"), kCorrecto);
+  ASSERT_EQ(uno_.cerrar(), kCorrecto);
+  sqlite3* plana = conectar_con_sumas(raiz_ / "archivos.db");
+  ejecutar(plana, "PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(plana);
+  OtraEstacion cerradora{*this, [&](const Enlace& enlace) {
+                           const int marcas =
+                               open((raiz_ / "archivos.db-marca").c_str(), O_RDWR | O_CLOEXEC);
+                           ASSERT_EQ(flock(marcas, LOCK_EX), 0);
+                           enlace.avisar();
+                           enlace.esperar();
+                         }};
+  ASSERT_TRUE(cerradora.esperar());
+  ASSERT_EQ(uno_.abrir(), kCorrecto);
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(uno_.insertar("B2aa"), kBloqueado);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds{2});
+  cerradora.matar();
+  EXPECT_EQ(uno_.insertar("B2aa"), kCorrecto);
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1aa", "B2aa"));
 }
 
 }  // namespace
