@@ -149,7 +149,8 @@ void Reporte::actualizar_cabecera_spool() {
   if (!con_cabecera_) return;
   cabecera_.paginas = contador_paginas_trabajo_;
   cabecera_.lineas = contador_lineas_trabajo_;
-  // It waits out other stations, as the job's other writes do.
+  // It waits out other stations, as the draw of the job's number and the store of its lines do: a
+  // header left at 0 lines would pass for an empty job.
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = spola01_.archivo.operar(Operacion::kActualizar);
   correcto_o_mostrado(spola01_, Operacion::kActualizar, estado);
