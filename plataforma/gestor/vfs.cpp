@@ -114,7 +114,7 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   } else {
     // The checksum of the frame before ends its header, a page before this frame's: both are read
     // at once, with the page between.
-    const std::int64_t desde = numero > 1 ? inicio - cuantos - 8 : inicio;
+    const std::int64_t desde = numero > 1 ? lugar_del_marco(cuantos, numero - 1) + 16 : inicio;
     std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
     if (const int codigo =
             abierto.leer(leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
@@ -247,11 +247,10 @@ int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::in
     return como_escritura(codigo);
   }
   const std::int64_t pagina = leer32(&cabecera[8]);
-  const std::int64_t marco = kCabeceraDelMarco + pagina;
-  const std::int64_t de_la_pagina =
-      kCabeceraDelLog + (lugar - kCabeceraDelLog) / marco * marco + kCabeceraDelMarco;
-  if (!es_tamano_de_pagina(pagina) || lugar <= de_la_pagina ||
-      lugar + cuantos != de_la_pagina + pagina) {
+  if (!es_tamano_de_pagina(pagina)) return abierto.escribir(parte, cuantos, lugar);
+  const Marco numero = (lugar - kCabeceraDelLog) / (kCabeceraDelMarco + pagina) + 1;
+  const std::int64_t de_la_pagina = lugar_del_marco(pagina, numero) + kCabeceraDelMarco;
+  if (lugar <= de_la_pagina || lugar + cuantos != de_la_pagina + pagina) {
     return abierto.escribir(parte, cuantos, lugar);
   }
   std::vector<unsigned char> entera(static_cast<std::size_t>(pagina));
