@@ -43,8 +43,9 @@ struct MarcoEnCurso {
 };
 
 /// Our side of an open file; SQLite's default one follows it in the same allocation. A connection
-/// knows here only what it wrote itself: for a log, the last commit that it wrote, until its own
-/// next sync of the log, and the frame whose header it has just written.
+/// knows here only what it wrote itself: for a log, the last commit that it wrote and where its
+/// transaction's frames start, until its own next sync of the log; where the transaction that it
+/// writes starts; and the frame whose header it has just written.
 struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
@@ -55,7 +56,8 @@ struct Abierto {
   std::optional<FalloDeDisco> fallo;
   /// For a log, its file of marks.
   std::optional<ArchivoDeMarcas> marcas;
-  std::optional<Marca> confirmada;
+  std::optional<Confirmada> confirmada;
+  std::optional<Inicio> inicio;
   std::optional<MarcoEnCurso> en_curso;
 
   sqlite3_file* real();

@@ -176,6 +176,33 @@ std::optional<bool> sigue_en_su_lugar(Abierto& log, const Marca& marca, int* cod
   return cabecera && cabecera->sal == marca.sal && cabecera->suma == marca.suma;
 }
 
+/// Whether the frames of a commit's transaction still stand as its connection wrote them, in the
+/// log as it stands: the frame before them holds the checksum that they went on from, and the chain
+/// from there reaches the commit with its checksum. One that cannot be read is taken as gone.
+bool sigue_entera(Abierto& log, const Confirmada& confirmada) {
+  const Marca& propia = confirmada.marca;
+  const Inicio& inicio = confirmada.inicio;
+  std::optional<Log> cabecera;
+  if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera || cabecera->sal != propia.sal ||
+      cabecera->pagina != propia.pagina) {
+    return false;
+  }
+  SumaDelLog antes = cabecera->suma;
+  if (inicio.marco > 1) {
+    std::optional<CabeceraDeMarco> anterior;
+    if (log.cabecera_del_marco(propia.pagina, inicio.marco - 1, anterior) != SQLITE_OK ||
+        !anterior) {
+      return false;
+    }
+    antes = anterior->suma;
+  }
+  if (antes != inicio.previa) return false;
+  Cadena cadena(log, *cabecera, inicio.marco - 1, inicio.previa);
+  while (cadena.numero() < propia.marco && cadena.avanzar()) {
+  }
+  return cadena.numero() == propia.marco && cadena.suma() == propia.suma;
+}
+
 /// What the write of the log that the file of marks guards answers for a failure of that file:
 /// nothing of it was written, as after any write that fails.
 int como_escritura(Abierto& log, int codigo) {
@@ -234,26 +261,19 @@ int antes_del_primer_marco(Abierto& log, std::uint64_t sal, std::int64_t pagina,
   return log.marcas ? como_escritura(log, bajar(log, sal, pagina, marco, previa)) : SQLITE_OK;
 }
 
-void marcar(Abierto& log, const Marca& confirmada) {
+void marcar(Abierto& log, const Confirmada& confirmada) {
   if (!log.marcas) return;
   ArchivoDeMarcas& marcas = *log.marcas;
   // A commit that was struck out, or written over since, is no longer this connection's to mark.
-  if (!sigue_en_su_lugar(log, confirmada).value_or(false)) return;
+  if (!sigue_entera(log, confirmada)) return;
   if (marcas.abrir(log, true) != SQLITE_OK) return;
   const Cerrojo cerrojo(log, marcas);
   std::optional<Marca> marca;
   if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca) != SQLITE_OK) return;
-  if (marca) {
-    // The log has started over since the commit, or a later commit is marked.
-    if (marca->sal != confirmada.sal || marca->marco >= confirmada.marco) return;
-  } else {
-    std::optional<Log> cabecera;
-    if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera ||
-        cabecera->sal != confirmada.sal) {
-      return;
-    }
-  }
-  Marca nueva = confirmada;
+  // The log has started over since the commit, or a later commit is marked.
+  const Marca& propia = confirmada.marca;
+  if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) return;
+  Marca nueva = propia;
   nueva.sin_sincronizar = marca && marca->sin_sincronizar;
   std::ignore = marcas.escribir(log, nueva);
 }

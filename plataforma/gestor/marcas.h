@@ -32,6 +32,20 @@ struct Marca {
   bool operator==(const Marca&) const = default;
 };
 
+/// Where the frames of a transaction start in the log: at frame `marco`, whose checksum goes on
+/// from `previa`, that of the frame before.
+struct Inicio {
+  Marco marco = 0;
+  SumaDelLog previa;
+};
+
+/// A commit that a connection wrote, as it would mark it, and where the frames of its transaction
+/// start.
+struct Confirmada {
+  Marca marca;
+  Inicio inicio;
+};
+
 /// The file of marks of one log, as one connection has it open, from its first use on.
 class ArchivoDeMarcas {
  public:
@@ -73,10 +87,11 @@ int antes_de_la_cabecera(Abierto& log, std::uint64_t sal, std::int64_t pagina);
 int antes_del_primer_marco(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco,
                            SumaDelLog previa);
 
-/// After the log's sync: marks `confirmada`, the last commit that the connection wrote, if it still
-/// stands where it was written, in the log as it stands. A mark that cannot be written only makes
-/// the next recovery say less.
-void marcar(Abierto& log, const Marca& confirmada);
+/// After the log's sync: marks `confirmada`, the last commit that the connection wrote, if every
+/// frame of its transaction still stands as it was written, in the log as it stands, and follows
+/// from the frame before. A commit that SQLite struck out may have been written over in part by
+/// another station since. A mark that cannot be written only makes the next recovery say less.
+void marcar(Abierto& log, const Confirmada& confirmada);
 
 /// At the recovery of the log whose header is `cabecera`: the frame that fails at or before the
 /// mark of the log's salt, or 0 for the header, where the frames synced after it no longer follow

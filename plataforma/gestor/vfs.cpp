@@ -57,6 +57,13 @@ int como_escritura(int codigo) {
 // just before its page; the connection keeps that header, and the checksum of the frame before that
 // it read to write it, for that one write.
 
+/// Notes a commit that the connection has written whole, with where its transaction started. One
+/// whose start it did not see is not its to mark.
+void confirmar(Abierto& abierto, const Marca& marca) {
+  abierto.confirmada.reset();
+  if (abierto.inicio) abierto.confirmada = Confirmada{.marca = marca, .inicio = *abierto.inicio};
+}
+
 /// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
 /// makes the frame that follows from `previa`.
 int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
@@ -72,8 +79,9 @@ int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecer
   if (codigo != SQLITE_OK) return codigo;
   const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
   if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
-    abierto.confirmada =
-        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma};
+    confirmar(
+        abierto,
+        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma});
   }
   return SQLITE_OK;
 }
@@ -106,7 +114,7 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   } else {
     // The checksum of the frame before ends its header, a page before this frame's: both are read
     // at once, with the page between.
-    const std::int64_t desde = numero > 1 ? inicio - cuantos - 8 : inicio;
+    const std::int64_t desde = numero > 1 ? lugar_del_marco(cuantos, numero - 1) + 16 : inicio;
     std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
     if (const int codigo =
             abierto.leer(leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
@@ -137,8 +145,8 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
     return codigo;
   }
   if (cabecera.confirma != 0 && !cabecera.en_blanco()) {
-    abierto.confirmada =
-        Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma};
+    confirmar(abierto,
+              Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma});
   }
   return SQLITE_OK;
 }
@@ -193,9 +201,15 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   if (marco->primero && !nueva.en_blanco()) {
     // A commit of this connection's at or after this frame was struck out, and one of another salt
     // lies in a log that has started over since.
-    if (const std::optional<Marca>& propia = abierto.confirmada;
-        propia && (propia->sal != nueva.sal || propia->marco >= marco->numero)) {
+    if (const std::optional<Confirmada>& propia = abierto.confirmada;
+        propia && (propia->marca.sal != nueva.sal || propia->marca.marco >= marco->numero)) {
       abierto.confirmada.reset();
+    }
+    // A commit frame just after the connection's own commit repeats it to fill a sector, or is a
+    // commit of one frame: either way, its frames go on from the same start.
+    if (const std::optional<Confirmada>& propia = abierto.confirmada;
+        !propia || propia->marca.marco != marco->numero - 1 || nueva.confirma == 0) {
+      abierto.inicio = Inicio{.marco = marco->numero, .previa = marco->previa};
     }
     if (const int codigo = antes_del_primer_marco(abierto, nueva.sal, marco->pagina, marco->numero,
                                                   marco->previa)) {
@@ -216,6 +230,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   dejar_el_marco_en_curso(abierto);
   abierto.confirmada.reset();
+  abierto.inicio.reset();
   if (const int codigo =
           antes_de_la_cabecera(abierto, sal_en(&cabecera[16]), leer32(&cabecera[8]))) {
     return codigo;
@@ -232,11 +247,10 @@ int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::in
     return como_escritura(codigo);
   }
   const std::int64_t pagina = leer32(&cabecera[8]);
-  const std::int64_t marco = kCabeceraDelMarco + pagina;
-  const std::int64_t de_la_pagina =
-      kCabeceraDelLog + (lugar - kCabeceraDelLog) / marco * marco + kCabeceraDelMarco;
-  if (!es_tamano_de_pagina(pagina) || lugar <= de_la_pagina ||
-      lugar + cuantos != de_la_pagina + pagina) {
+  if (!es_tamano_de_pagina(pagina)) return abierto.escribir(parte, cuantos, lugar);
+  const Marco numero = (lugar - kCabeceraDelLog) / (kCabeceraDelMarco + pagina) + 1;
+  const std::int64_t de_la_pagina = lugar_del_marco(pagina, numero) + kCabeceraDelMarco;
+  if (lugar <= de_la_pagina || lugar + cuantos != de_la_pagina + pagina) {
     return abierto.escribir(parte, cuantos, lugar);
   }
   std::vector<unsigned char> entera(static_cast<std::size_t>(pagina));
@@ -250,7 +264,7 @@ int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::in
 /// The sync of the log, which then marks the last commit that the connection wrote.
 int sincronizar_log(Abierto& abierto, int opciones) {
   dejar_el_marco_en_curso(abierto);
-  const std::optional<Marca> propia = std::exchange(abierto.confirmada, std::nullopt);
+  const std::optional<Confirmada> propia = std::exchange(abierto.confirmada, std::nullopt);
   if (const int codigo = abierto.sincronizar(opciones)) return codigo;
   if (propia) marcar(abierto, *propia);
   return SQLITE_OK;

@@ -28,6 +28,7 @@ std::function<bool()> falla_el_disco;
 AlEscribir antes_de_escribir;
 AlEscribir tras_escribir;
 Falla falla_la_lectura;
+Falla falla_la_escritura;
 Falla falla_el_cerrojo;
 
 namespace {
@@ -158,6 +159,11 @@ bool es_cabecera_de_marco(int descriptor, std::size_t cuantos) {
 }
 
 ssize_t escribir_en(int descriptor, const void* bytes, std::size_t cuantos, off64_t lugar) {
+  if (falla_la_escritura &&
+      falla_la_escritura(ruta_de(descriptor), static_cast<std::uint64_t>(lugar))) {
+    errno = ENOSPC;
+    return -1;
+  }
   if (const auto archivo = recordado(descriptor)) {
     anotar(Evento::Tipo::kEscritura, *archivo, static_cast<std::uint64_t>(lugar),
            {static_cast<const char*>(bytes), cuantos});

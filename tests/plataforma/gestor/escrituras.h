@@ -22,10 +22,11 @@ extern int sincronizaciones;
 extern std::function<bool()> falla_el_disco;
 
 /// Says of each read of this process, with its file's path and place, whether the disk fails it
-/// (EIO), and of each lock that this process asks of a file with flock(2), whether the system
-/// refuses it (ENOLCK).
+/// (EIO), of each write, whether a full disk refuses it (ENOSPC), and of each lock that this
+/// process asks of a file with flock(2), whether the system refuses it (ENOLCK).
 using Falla = std::function<bool(const std::string& ruta, std::uint64_t lugar)>;
 extern Falla falla_la_lectura;
+extern Falla falla_la_escritura;
 extern Falla falla_el_cerrojo;
 
 /// Kills this process just after its `n`-th write of a frame's header to a log from now on: a

@@ -408,6 +408,47 @@ TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
   EXPECT_GT(estados, 3);
 }
 
+// A commit whose frames were all written is struck out when SQLite cannot index them, as on a disk
+// too full to grow SQLite's index of the log. Another station then commits a shorter transaction
+// over its start. The writer's next sync, a checkpoint, may not mark the commit that it no longer
+// holds whole, over frames that no longer follow from those before them.
+TEST_F(Marcas, ACommitStruckOutAndPartlyWrittenOverIsNotMarked) {
+  OtraEstacion tachada{*this, [&](const Enlace& enlace) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+                         ejecutar(plana,
+                                  "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000");
+                         // More frames than the first part of the index holds, in one commit.
+                         falla_la_escritura = [](const std::string& ruta, std::uint64_t) {
+                           return ruta.ends_with("-shm");
+                         };
+                         EXPECT_EQ(sqlite3_exec(plana,
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                                "i + 1 FROM n WHERE i < 4200) INSERT INTO t SELECT "
+                                                "1000 + i, zeroblob(3500) FROM n",
+                                                nullptr, nullptr, nullptr),
+                                   SQLITE_IOERR_SHMSIZE);
+                         falla_la_escritura = nullptr;
+                         enlace.avisar();
+                         ASSERT_TRUE(enlace.esperar());
+                         ejecutar(plana, "PRAGMA wal_checkpoint");
+                         enlace.avisar();
+                         enlace.esperar();
+                       }};
+  ASSERT_TRUE(tachada.esperar());
+  OtraEstacion encima{*this, [&](const Enlace&) {
+                        sqlite3* plana = abrir();
+                        ejecutar(plana, "UPDATE t SET v = zeroblob(500) WHERE id = 1");
+                        sqlite3_close(plana);
+                      }};
+  EXPECT_TRUE(encima.terminar());
+  tachada.avisar();
+  ASSERT_TRUE(tachada.esperar());
+  tachada.matar();
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 200);
+}
+
 /// Leaves a log of commits synced and marked, its last station killed.
 void dejar_un_log(Marcas& prueba, int commits) {
   OtraEstacion estacion{prueba, [&](const Enlace&) {
