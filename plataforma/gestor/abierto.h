@@ -43,9 +43,9 @@ struct MarcoEnCurso {
 };
 
 /// Our side of an open file; SQLite's default one follows it in the same allocation. A connection
-/// knows here only what it wrote itself: for a log, the last commit that it wrote and where its
-/// transaction's frames start, until its own next sync of the log; where the transaction that it
-/// writes starts; and the frame whose header it has just written.
+/// knows here only what it wrote itself: for a log, the last commit that it wrote, until its own
+/// next sync of the log; the transaction that it writes; and the frame whose header it has just
+/// written.
 struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
@@ -57,7 +57,10 @@ struct Abierto {
   /// For a log, its file of marks.
   std::optional<ArchivoDeMarcas> marcas;
   std::optional<Confirmada> confirmada;
-  std::optional<Inicio> inicio;
+  /// The transaction that it writes, or wrote last, since it began in the log as it stands.
+  std::optional<Empezada> empezada;
+  /// The last ficha that it drew, from a random start: no other connection draws the same.
+  std::uint64_t fichas = 0;
   std::optional<MarcoEnCurso> en_curso;
 
   sqlite3_file* real();

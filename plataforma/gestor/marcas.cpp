@@ -17,16 +17,25 @@
 namespace zun::gestor {
 namespace {
 
-/// The mark is one record at the start of the file: a magic number, the salt, the page size, the
-/// frame, its checksum, and an XXH3 sum of those. The magic number says whether it is known to be
-/// on disk.
+/// The file holds two records, each a magic number, its fields and an XXH3 sum of those: the mark,
+/// at its start (the salt, the page size, the frame, its checksum), whose magic number says whether
+/// it is known to be on disk; then the transaction begun last (the salt, its first frame, its
+/// ficha).
 constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;       // "ZUNM"
 constexpr std::uint32_t kMagiaSinSincronizar = 0x5A554E42;  // "ZUNB"
+constexpr std::uint32_t kMagiaDeLaEmpezada = 0x5A554E54;    // "ZUNT"
 constexpr std::size_t kLargoDeLaMarca = 36;
-using Registro = std::array<unsigned char, kLargoDeLaMarca>;
+constexpr std::size_t kLargoDeLaEmpezada = 32;
+constexpr std::size_t kLugarDeLaEmpezada = kLargoDeLaMarca;
+using Registros = std::array<unsigned char, kLargoDeLaMarca + kLargoDeLaEmpezada>;
 
-std::uint64_t suma_del_registro(const Registro& bytes) {
-  return XXH3_64bits(bytes.data(), kLargoDeLaMarca - 8);
+/// The sum of the `largo` bytes at `bytes`, whose last 8 hold it.
+std::uint64_t suma_del_registro(const unsigned char* bytes, std::size_t largo) {
+  return XXH3_64bits(bytes, largo - 8);
+}
+
+bool es_integro(const unsigned char* bytes, std::size_t largo) {
+  return leer64(bytes + largo - 8) == suma_del_registro(bytes, largo);
 }
 
 }  // namespace
@@ -69,34 +78,60 @@ int ArchivoDeMarcas::abrir(Abierto& log, bool crear) {
 }
 
 int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca) const {
+  std::optional<Empezada> empezada;
+  return leer(log, marca, empezada);
+}
+
+int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca,
+                          std::optional<Empezada>& empezada) const {
   marca.reset();
+  empezada.reset();
   if (archivo_ < 0) return SQLITE_OK;
-  Registro bytes{};
+  Registros bytes{};
   const ssize_t leidos = pread(archivo_, bytes.data(), bytes.size(), 0);
   if (leidos < 0) return log.fallar(SQLITE_IOERR_READ, Accion::kLeer, nombre_);
+  const auto hay = [&](std::size_t hasta) { return leidos >= static_cast<ssize_t>(hasta); };
   const std::uint32_t magia = leer32(&bytes[0]);
-  if (leidos != static_cast<ssize_t>(bytes.size()) ||
-      (magia != kMagiaDeLaMarca && magia != kMagiaSinSincronizar) ||
-      leer64(&bytes[28]) != suma_del_registro(bytes)) {
-    return SQLITE_OK;
+  if (hay(kLargoDeLaMarca) && (magia == kMagiaDeLaMarca || magia == kMagiaSinSincronizar) &&
+      es_integro(&bytes[0], kLargoDeLaMarca)) {
+    marca = Marca{.sal = sal_en(&bytes[4]),
+                  .pagina = leer32(&bytes[12]),
+                  .marco = leer32(&bytes[16]),
+                  .suma = suma_en(&bytes[20]),
+                  .sin_sincronizar = magia == kMagiaSinSincronizar};
   }
-  marca = Marca{.sal = sal_en(&bytes[4]),
-                .pagina = leer32(&bytes[12]),
-                .marco = leer32(&bytes[16]),
-                .suma = suma_en(&bytes[20]),
-                .sin_sincronizar = magia == kMagiaSinSincronizar};
+  const unsigned char* otra = &bytes[kLugarDeLaEmpezada];
+  if (hay(kLugarDeLaEmpezada + kLargoDeLaEmpezada) && leer32(otra) == kMagiaDeLaEmpezada &&
+      es_integro(otra, kLargoDeLaEmpezada)) {
+    empezada =
+        Empezada{.sal = sal_en(otra + 4), .marco = leer32(otra + 12), .ficha = leer64(otra + 16)};
+  }
   return SQLITE_OK;
 }
 
 int ArchivoDeMarcas::escribir(Abierto& log, const Marca& marca) const {
-  Registro bytes{};
+  std::array<unsigned char, kLargoDeLaMarca> bytes{};
   poner32(&bytes[0], marca.sin_sincronizar ? kMagiaSinSincronizar : kMagiaDeLaMarca);
   poner64(&bytes[4], marca.sal);
   poner32(&bytes[12], static_cast<std::uint32_t>(marca.pagina));
   poner32(&bytes[16], static_cast<std::uint32_t>(marca.marco));
   poner_suma(&bytes[20], marca.suma);
-  poner64(&bytes[28], suma_del_registro(bytes));
+  poner64(&bytes[28], suma_del_registro(bytes.data(), bytes.size()));
   if (pwrite(archivo_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+    return SQLITE_OK;
+  }
+  return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
+}
+
+int ArchivoDeMarcas::escribir(Abierto& log, const Empezada& empezada) const {
+  std::array<unsigned char, kLargoDeLaEmpezada> bytes{};
+  poner32(&bytes[0], kMagiaDeLaEmpezada);
+  poner64(&bytes[4], empezada.sal);
+  poner32(&bytes[12], static_cast<std::uint32_t>(empezada.marco));
+  poner64(&bytes[16], empezada.ficha);
+  poner64(&bytes[24], suma_del_registro(bytes.data(), bytes.size()));
+  if (pwrite(archivo_, bytes.data(), bytes.size(), kLugarDeLaEmpezada) ==
+      static_cast<ssize_t>(bytes.size())) {
     return SQLITE_OK;
   }
   return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
@@ -176,33 +211,6 @@ std::optional<bool> sigue_en_su_lugar(Abierto& log, const Marca& marca, int* cod
   return cabecera && cabecera->sal == marca.sal && cabecera->suma == marca.suma;
 }
 
-/// Whether the frames of a commit's transaction still stand as its connection wrote them, in the
-/// log as it stands: the frame before them holds the checksum that they went on from, and the chain
-/// from there reaches the commit with its checksum. One that cannot be read is taken as gone.
-bool sigue_entera(Abierto& log, const Confirmada& confirmada) {
-  const Marca& propia = confirmada.marca;
-  const Inicio& inicio = confirmada.inicio;
-  std::optional<Log> cabecera;
-  if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera || cabecera->sal != propia.sal ||
-      cabecera->pagina != propia.pagina) {
-    return false;
-  }
-  SumaDelLog antes = cabecera->suma;
-  if (inicio.marco > 1) {
-    std::optional<CabeceraDeMarco> anterior;
-    if (log.cabecera_del_marco(propia.pagina, inicio.marco - 1, anterior) != SQLITE_OK ||
-        !anterior) {
-      return false;
-    }
-    antes = anterior->suma;
-  }
-  if (antes != inicio.previa) return false;
-  Cadena cadena(log, *cabecera, inicio.marco - 1, inicio.previa);
-  while (cadena.numero() < propia.marco && cadena.avanzar()) {
-  }
-  return cadena.numero() == propia.marco && cadena.suma() == propia.suma;
-}
-
 /// What the write of the log that the file of marks guards answers for a failure of that file:
 /// nothing of it was written, as after any write that fails.
 int como_escritura(Abierto& log, int codigo) {
@@ -228,24 +236,23 @@ int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
   return marcas.escribir(log, limpia);
 }
 
-int bajar(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco, SumaDelLog previa) {
+int empezar(Abierto& log, const Empezada& empezada, std::int64_t pagina, SumaDelLog previa) {
   ArchivoDeMarcas& marcas = *log.marcas;
   if (const int codigo = marcas.abrir(log, false)) return codigo;
-  const auto hay_que_bajarla = [&](const std::optional<Marca>& marca) {
-    return marca && (marca->sin_sincronizar || (marca->sal == sal && marca->marco >= marco));
-  };
-  // Only a writer lowers or clears a mark, and this one has the turn: a mark that needs nothing
-  // stays so while it writes. A mark torn by a write under way is read again under the lock.
-  std::optional<Marca> marca;
-  if (const int codigo = marcas.leer(log, marca)) return codigo;
-  if (!marcas.abierto() || (marca && !hay_que_bajarla(marca))) return SQLITE_OK;
+  if (!marcas.abierto()) return SQLITE_OK;
+  // Under the lock, so that a mark that another connection writes comes before this transaction,
+  // which then lowers it, or after, and sees it.
   Cerrojo cerrojo(log, marcas);
   if (const int codigo = cerrojo.codigo()) return codigo;
+  std::optional<Marca> marca;
   if (const int codigo = marcas.leer(log, marca)) return codigo;
-  if (!hay_que_bajarla(marca)) return SQLITE_OK;
+  if (const int codigo = marcas.escribir(log, empezada)) return codigo;
+  const bool encima = marca && marca->sal == empezada.sal && marca->marco >= empezada.marco;
+  if (!encima && !(marca && marca->sin_sincronizar)) return SQLITE_OK;
   Marca nueva = *marca;
-  if (marca->sal == sal && marca->marco >= marco) {
-    nueva = Marca{.sal = sal, .pagina = pagina, .marco = marco - 1, .suma = previa};
+  if (encima) {
+    nueva =
+        Marca{.sal = empezada.sal, .pagina = pagina, .marco = empezada.marco - 1, .suma = previa};
   }
   return escribir_y_sincronizar(log, marcas, cerrojo, nueva);
 }
@@ -256,23 +263,29 @@ int antes_de_la_cabecera(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
   return log.marcas ? como_escritura(log, limpiar(log, sal, pagina)) : SQLITE_OK;
 }
 
-int antes_del_primer_marco(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco,
+int antes_del_primer_marco(Abierto& log, const Empezada& empezada, std::int64_t pagina,
                            SumaDelLog previa) {
-  return log.marcas ? como_escritura(log, bajar(log, sal, pagina, marco, previa)) : SQLITE_OK;
+  return log.marcas ? como_escritura(log, empezar(log, empezada, pagina, previa)) : SQLITE_OK;
 }
 
 void marcar(Abierto& log, const Confirmada& confirmada) {
   if (!log.marcas) return;
   ArchivoDeMarcas& marcas = *log.marcas;
-  // A commit that was struck out, or written over since, is no longer this connection's to mark.
-  if (!sigue_entera(log, confirmada)) return;
+  const Marca& propia = confirmada.marca;
+  if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
   if (marcas.abrir(log, true) != SQLITE_OK) return;
   const Cerrojo cerrojo(log, marcas);
   std::optional<Marca> marca;
-  if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca) != SQLITE_OK) return;
+  std::optional<Empezada> empezada;
+  if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca, empezada) != SQLITE_OK) return;
   // The log has started over since the commit, or a later commit is marked.
-  const Marca& propia = confirmada.marca;
   if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) return;
+  // Another transaction has begun over the commit's frames: SQLite struck it out. One begun after
+  // them found the commit published.
+  if (!empezada || empezada->sal != propia.sal ||
+      (empezada->ficha != confirmada.empezada.ficha && empezada->marco <= propia.marco)) {
+    return;
+  }
   Marca nueva = propia;
   nueva.sin_sincronizar = marca && marca->sin_sincronizar;
   std::ignore = marcas.escribir(log, nueva);

@@ -32,18 +32,19 @@ struct Marca {
   bool operator==(const Marca&) const = default;
 };
 
-/// Where the frames of a transaction start in the log: at frame `marco`, whose checksum goes on
-/// from `previa`, that of the frame before.
-struct Inicio {
+/// The transaction begun last in a log of salt `sal`, at frame `marco`: `ficha` is drawn at random
+/// by the connection that writes it, which alone knows it.
+struct Empezada {
+  std::uint64_t sal = 0;
   Marco marco = 0;
-  SumaDelLog previa;
+  std::uint64_t ficha = 0;
+  bool operator==(const Empezada&) const = default;
 };
 
-/// A commit that a connection wrote, as it would mark it, and where the frames of its transaction
-/// start.
+/// A commit that a connection wrote, as it would mark it, and the transaction that it ends.
 struct Confirmada {
   Marca marca;
-  Inicio inicio;
+  Empezada empezada;
 };
 
 /// The file of marks of one log, as one connection has it open, from its first use on.
@@ -62,9 +63,11 @@ class ArchivoDeMarcas {
   int abrir(Abierto& log, bool crear);
   bool abierto() const { return archivo_ >= 0; }
 
-  /// The mark, or nothing where there is none, or it is torn.
+  /// The mark, and the transaction begun last; nothing where there is none, or it is torn.
   int leer(Abierto& log, std::optional<Marca>& marca) const;
+  int leer(Abierto& log, std::optional<Marca>& marca, std::optional<Empezada>& empezada) const;
   int escribir(Abierto& log, const Marca& marca) const;
+  int escribir(Abierto& log, const Empezada& empezada) const;
   int sincronizar(Abierto& log) const;
 
   /// Locks the file alone, waiting no longer than the connection's wait: then SQLITE_BUSY.
@@ -81,16 +84,17 @@ class ArchivoDeMarcas {
 /// Before the log's header is written with salt `sal`: clears a mark of frames, onto the disk.
 int antes_de_la_cabecera(Abierto& log, std::uint64_t sal, std::int64_t pagina);
 
-/// Before frame `marco` is first written by a transaction, over whatever a station left past the
-/// log's end: lowers a mark that stands over it to the frame before, whose checksum is `previa`,
-/// onto the disk. A lowering that may not be on disk yet is synced first.
-int antes_del_primer_marco(Abierto& log, std::uint64_t sal, std::int64_t pagina, Marco marco,
+/// Before `empezada`'s first frame is written, over whatever a station left past the log's end:
+/// lowers a mark that stands over it to the frame before, whose checksum is `previa`, onto the
+/// disk, and says that the transaction has begun there. A lowering that may not be on disk yet is
+/// synced first.
+int antes_del_primer_marco(Abierto& log, const Empezada& empezada, std::int64_t pagina,
                            SumaDelLog previa);
 
-/// After the log's sync: marks `confirmada`, the last commit that the connection wrote, if every
-/// frame of its transaction still stands as it was written, in the log as it stands, and follows
-/// from the frame before. A commit that SQLite struck out may have been written over in part by
-/// another station since. A mark that cannot be written only makes the next recovery say less.
+/// After the log's sync: marks `confirmada`, the last commit that the connection wrote, if no other
+/// transaction has begun over its frames since, and its frame still holds it, in the log as it
+/// stands. SQLite may strike a commit out once it is written, and another station may then write
+/// over its frames. A mark that cannot be written only makes the next recovery say less.
 void marcar(Abierto& log, const Confirmada& confirmada);
 
 /// At the recovery of the log whose header is `cabecera`: the frame that fails at or before the

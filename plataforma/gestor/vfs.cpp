@@ -9,6 +9,8 @@ SQLITE_EXTENSION_INIT1
 #include <sqlite3.h>
 #endif
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -57,11 +59,13 @@ int como_escritura(int codigo) {
 // just before its page; the connection keeps that header, and the checksum of the frame before that
 // it read to write it, for that one write.
 
-/// Notes a commit that the connection has written whole, with where its transaction started. One
-/// whose start it did not see is not its to mark.
+/// Notes a commit that the connection has written whole, with the transaction that it ends. One
+/// whose beginning it did not write is not its to mark.
 void confirmar(Abierto& abierto, const Marca& marca) {
   abierto.confirmada.reset();
-  if (abierto.inicio) abierto.confirmada = Confirmada{.marca = marca, .inicio = *abierto.inicio};
+  if (abierto.empezada && abierto.empezada->sal == marca.sal) {
+    abierto.confirmada = Confirmada{.marca = marca, .empezada = *abierto.empezada};
+  }
 }
 
 /// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
@@ -205,16 +209,12 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
         propia && (propia->marca.sal != nueva.sal || propia->marca.marco >= marco->numero)) {
       abierto.confirmada.reset();
     }
-    // A commit frame just after the connection's own commit repeats it to fill a sector, or is a
-    // commit of one frame: either way, its frames go on from the same start.
-    if (const std::optional<Confirmada>& propia = abierto.confirmada;
-        !propia || propia->marca.marco != marco->numero - 1 || nueva.confirma == 0) {
-      abierto.inicio = Inicio{.marco = marco->numero, .previa = marco->previa};
-    }
-    if (const int codigo = antes_del_primer_marco(abierto, nueva.sal, marco->pagina, marco->numero,
-                                                  marco->previa)) {
+    const Empezada empezada{.sal = nueva.sal, .marco = marco->numero, .ficha = ++abierto.fichas};
+    if (const int codigo =
+            antes_del_primer_marco(abierto, empezada, marco->pagina, marco->previa)) {
       return codigo;
     }
+    abierto.empezada = empezada;
   }
   if (const int codigo = abierto.escribir(cabecera, kCabeceraDelMarco, lugar)) {
     abierto.confirmada.reset();
@@ -230,7 +230,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   dejar_el_marco_en_curso(abierto);
   abierto.confirmada.reset();
-  abierto.inicio.reset();
+  abierto.empezada.reset();
   if (const int codigo =
           antes_de_la_cabecera(abierto, sal_en(&cabecera[16]), leer32(&cabecera[8]))) {
     return codigo;
@@ -426,6 +426,14 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
   if (const char* base = tipo == Tipo::kLog ? sqlite3_filename_database(nombre) : nullptr;
       base != nullptr && *base != '\0') {
     abierto->marcas.emplace(base);
+    // Drawn from the system, which a fork does not copy as it copies SQLite's own generator.
+    if (getrandom(&abierto->fichas, sizeof abierto->fichas, 0) !=
+        static_cast<ssize_t>(sizeof abierto->fichas)) {
+      real->pMethods->xClose(real);
+      abierto->~Abierto();
+      archivo->pMethods = nullptr;
+      return SQLITE_CANTOPEN;
+    }
   }
   archivo->pMethods = &kMetodos;
   return codigo;
