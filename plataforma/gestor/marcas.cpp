@@ -51,20 +51,24 @@ ArchivoDeMarcas::~ArchivoDeMarcas() {
 
 int ArchivoDeMarcas::abrir(Abierto& log, bool crear) {
   if (archivo_ >= 0) return SQLITE_OK;
+  // A full disk keeps it from being made as it keeps any write.
+  const auto fallar = [&] {
+    return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  };
   archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (archivo_ >= 0) return SQLITE_OK;
-  if (errno != ENOENT) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  if (errno != ENOENT) return fallar();
   if (!crear) return SQLITE_OK;
   // It is made whole under another name first, so that a creator that dies leaves none that others
   // may not open; one that another made meanwhile stands.
   struct stat de_la_base {};
   if (stat(base_.c_str(), &de_la_base) != 0) {
-    return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+    return fallar();
   }
   const std::string nueva = ruta_ + "." + std::to_string(getpid());
   const int hecha = open(nueva.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                          de_la_base.st_mode & 0777);
-  if (hecha < 0) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  if (hecha < 0) return fallar();
   if (geteuid() == 0) std::ignore = fchown(hecha, de_la_base.st_uid, de_la_base.st_gid);
   const bool con_acceso = fchmod(hecha, de_la_base.st_mode & 0777) == 0;
   close(hecha);
@@ -72,9 +76,9 @@ int ArchivoDeMarcas::abrir(Abierto& log, bool crear) {
   const int error = errno;
   unlink(nueva.c_str());
   errno = error;
-  if (!puesta) return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  if (!puesta) return fallar();
   archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  return archivo_ >= 0 ? SQLITE_OK : log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  return archivo_ >= 0 ? SQLITE_OK : fallar();
 }
 
 int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca) const {
@@ -291,7 +295,8 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   std::ignore = marcas.escribir(log, nueva);
 }
 
-int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado) {
+int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado,
+           std::vector<unsigned char>* roto) {
   danado.reset();
   if (!log.marcas) return SQLITE_OK;
   ArchivoDeMarcas& marcas = *log.marcas;
@@ -314,6 +319,7 @@ int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado) {
     if (cadena.avanzar()) continue;
     if (cadena.codigo() != SQLITE_OK) return cadena.codigo();
     danado = cadena.numero() + 1;
+    if (roto != nullptr) roto->assign(cadena.marco().begin(), cadena.marco().end());
     return SQLITE_OK;
   }
   if (cadena.suma() != marca->suma) danado = marca->marco;

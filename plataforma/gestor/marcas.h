@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plataforma/gestor/log.h"
 
@@ -99,7 +100,9 @@ void marcar(Abierto& log, const Confirmada& confirmada);
 
 /// At the recovery of the log whose header is `cabecera`: the frame that fails at or before the
 /// mark of the log's salt, or 0 for the header, where the frames synced after it no longer follow
-/// from it. A read that fails answers its code.
-int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado);
+/// from it; in `roto`, the frame that broke the chain there, if one did. A read that fails answers
+/// its code.
+int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado,
+           std::vector<unsigned char>* roto = nullptr);
 
 }  // namespace zun::gestor

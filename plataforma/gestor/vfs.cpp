@@ -529,26 +529,31 @@ std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombr
   std::array<unsigned char, kCabeceraDelLog> cabecera{};
   if (log.leer(cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
   std::optional<Marco> danado;
-  if (juzgar(log, cabecera, danado) != SQLITE_OK) return std::nullopt;
+  std::vector<unsigned char> roto;
+  if (juzgar(log, cabecera, danado, &roto) != SQLITE_OK) return std::nullopt;
   if (danado == 0) {
     return "the header of " + nombre +
            " is damaged: the frames synced after it do not follow from it";
   }
+  const auto en_la_pagina = [&](Bytes marco, Marco numero) -> std::optional<std::string> {
+    const std::uint32_t pagina = leer32(marco.data());
+    if (es_integra(marco.subspan(kCabeceraDelMarco), pagina, log.lectura)) return std::nullopt;
+    return "page " + std::to_string(pagina) + " in frame " + std::to_string(numero) + " of " +
+           nombre + kNoCoincide;
+  };
+  if (danado) {
+    if (!roto.empty()) {
+      if (auto dano = en_la_pagina(roto, *danado)) return dano;
+    }
+    return "frame " + std::to_string(*danado) + " of " + nombre + kNoCoincide;
+  }
+  // Nothing that was synced fails: a page that a read found damaged, among the frames taken.
   const std::optional<Log> datos = log_de(cabecera);
   if (!datos) return std::nullopt;
-  Cadena cadena(log, *datos, 0, datos->suma);
-  for (bool sigue = true; sigue;) {
-    sigue = cadena.avanzar();
-    const Marco marco = cadena.numero() + (sigue ? 0 : 1);
-    if (!sigue && (!cadena.rota() || marco != danado)) break;
-    const std::uint32_t pagina = leer32(cadena.marco().data());
-    if (!es_integra(cadena.marco().subspan(kCabeceraDelMarco), pagina, log.lectura)) {
-      return "page " + std::to_string(pagina) + " in frame " + std::to_string(marco) + " of " +
-             nombre + kNoCoincide;
-    }
+  for (Cadena cadena(log, *datos, 0, datos->suma); cadena.avanzar();) {
+    if (auto dano = en_la_pagina(cadena.marco(), cadena.numero())) return dano;
   }
-  if (!danado) return std::nullopt;
-  return "frame " + std::to_string(*danado) + " of " + nombre + kNoCoincide;
+  return std::nullopt;
 }
 
 std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
