@@ -242,8 +242,7 @@ int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
 
 int empezar(Abierto& log, const Empezada& empezada, std::int64_t pagina, SumaDelLog previa) {
   ArchivoDeMarcas& marcas = *log.marcas;
-  if (const int codigo = marcas.abrir(log, false)) return codigo;
-  if (!marcas.abierto()) return SQLITE_OK;
+  if (const int codigo = marcas.abrir(log, true)) return codigo;
   // Under the lock, so that a mark that another connection writes comes before this transaction,
   // which then lowers it, or after, and sees it.
   Cerrojo cerrojo(log, marcas);
