@@ -1,6 +1,8 @@
 // The yearly welfare charge: opens the year's account of every active member whose anniversary has
 // come. A member who has that account is left alone, so it can be run any number of times.
 
+#include <optional>
+
 #include "COPYS/calendario.h"
 #include "COPYS/diario.h"
 #include "COPYS/prevision.h"
@@ -99,17 +101,24 @@ class Opret09 {
     if (!fondo_.cuota_anual_fondo.es_valido()) return false;
     Transaccion transaccion{marco_};
     if (!transaccion) return false;
+    std::optional<RegCuentaPrevision> debida;
     Desenlace desenlace =
-        es_primero_de_enero() ? revisar_anio_anterior(socio.llave) : Desenlace::kHecho;
+        es_primero_de_enero() ? revisar_anio_anterior(socio.llave, debida) : Desenlace::kHecho;
     if (desenlace == Desenlace::kHecho) desenlace = abrir_cuenta_anual(socio.llave);
+    // Last year's account leaves only once the new one stands: inside a transaction of the
+    // caller's, which a failure does not undo, the member keeps one of them.
+    if (desenlace != Desenlace::kFallido && debida && !quitar(*debida)) {
+      desenlace = Desenlace::kFallido;
+    }
     // Also for an omitted member: an account may have been deleted, or the file just made.
     if (desenlace == Desenlace::kFallido || !transaccion.confirmar()) return false;
     return desenlace == Desenlace::kOmitido || anotar_cargo(socio);
   }
 
-  /// The rule of 1 January. The first of last year's accounts that is still owed is deleted, to be
-  /// replaced by the new one; a member with one paid up before it waits for the anniversary.
-  Desenlace revisar_anio_anterior(const LlaveCuentaSocio& socio) {
+  /// The rule of 1 January. The first of last year's accounts that is still owed, `debida`, is to
+  /// be replaced by the new one; a member with one paid up before it waits for the anniversary.
+  Desenlace revisar_anio_anterior(const LlaveCuentaSocio& socio,
+                                  std::optional<RegCuentaPrevision>& debida) {
     const Digitos<4> anio_anterior = hoy().anio().valor().value_or(0) - 1;
     Desenlace desenlace = Desenlace::kHecho;
     RegCuentaPrevision cuenta{{socio.agencia, socio.socio, 0, kMonedaNacional}};
@@ -119,13 +128,18 @@ class Opret09 {
          estado = cuentas_.leer_siguiente(cuenta)) {
       if (cuenta.llave.anio_cuenta != anio_anterior) continue;
       if (!cuenta.saldo_cuenta.es_cero()) {
-        return correcto(diario_.escribir(cuentas_, Operacion::kBorrar, cuenta))
-                   ? desenlace
-                   : Desenlace::kFallido;
+        debida = cuenta;
+        return desenlace;
       }
       desenlace = Desenlace::kOmitido;
     }
     return correcto(estado) || estado == Estado::kFinDeArchivo ? desenlace : Desenlace::kFallido;
+  }
+
+  /// Deletes `cuenta`, read again by its key: the delete takes the record last read.
+  bool quitar(RegCuentaPrevision cuenta) {
+    return correcto(cuentas_.leer(cuenta)) &&
+           correcto(diario_.escribir(cuentas_, Operacion::kBorrar, cuenta));
   }
 
   Desenlace abrir_cuenta_anual(const LlaveCuentaSocio& socio) {

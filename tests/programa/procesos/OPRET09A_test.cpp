@@ -167,6 +167,20 @@ TEST_F(Opret09, AFailureEndsTheRunUnlistedAndCostsNobodyLastYearsAccount) {
   }
 }
 
+// Inside a transaction of its caller's, which the run does not end, a new year's account that
+// cannot be opened leaves last year's owed one where it was, whatever the caller then does.
+TEST_F(Opret09, OnTheFirstOfJanuaryInTheCallersTransactionLosesNoAccount) {
+  area_.fecha_proceso = "20260101";
+  fondo("0001", 2026, "000", 10);
+  socio("0001", 2);
+  cuenta(2, 2025, "000", 5);
+  fallar("OPREA02", Operacion::kInsertar, Estado::kDiscoLleno);
+  ASSERT_EQ(Btrv{}.transaccion(Operacion::kIniciarTransaccion), Estado::kCorrecto);
+  EXPECT_EQ(ejecutar(), "1");
+  EXPECT_EQ(Btrv{}.transaccion(Operacion::kTerminarTransaccion), Estado::kCorrecto);
+  EXPECT_THAT(cuentas(), ElementsAre("2 2025 000 5"));
+}
+
 TEST_F(Opret09, AWorkFileThatCannotBeMadeOrKeptIsShownOnceAndNotListed) {
   fondo("0001", 2026, "000", 10);
   socio("0001", 1);
