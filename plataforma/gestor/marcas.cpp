@@ -275,7 +275,6 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   if (!log.marcas) return;
   ArchivoDeMarcas& marcas = *log.marcas;
   const Marca& propia = confirmada.marca;
-  if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
   if (marcas.abrir(log, true) != SQLITE_OK) return;
   const Cerrojo cerrojo(log, marcas);
   std::optional<Marca> marca;
