@@ -276,10 +276,13 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   ArchivoDeMarcas& marcas = *log.marcas;
   const Marca& propia = confirmada.marca;
   if (marcas.abrir(log, true) != SQLITE_OK) return;
+  // The commit's frame is judged under the lock, with the transaction begun last: a station that
+  // writes over it, and one that begins after it, may both do so before the lock is taken.
   const Cerrojo cerrojo(log, marcas);
   std::optional<Marca> marca;
   std::optional<Empezada> empezada;
   if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca, empezada) != SQLITE_OK) return;
+  if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
   // The log has started over since the commit, or a later commit is marked.
   if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) return;
   // Another transaction has begun over the commit's frames: SQLite struck it out. One begun after

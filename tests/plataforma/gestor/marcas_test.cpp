@@ -449,6 +449,56 @@ TEST_F(Marcas, ACommitStruckOutAndPartlyWrittenOverIsNotMarked) {
   EXPECT_EQ(filas(), 200);
 }
 
+// As above, but the others write while the writer's checkpoint has synced the log and waits for the
+// file of marks: one commits a longer transaction over the whole of the struck-out one, and another
+// begins after it, both without a sync. The commit's frame is judged as the writer holds the file.
+TEST_F(Marcas, ACommitStruckOutIsNotMarkedOnceWrittenOverWhileItsWriterWaitsForTheLock) {
+  OtraEstacion tachada{*this, [&](const Enlace& enlace) {
+                         sqlite3* plana = abrir();
+                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+                         ejecutar(plana,
+                                  "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000");
+                         falla_la_escritura = [](const std::string& ruta, std::uint64_t) {
+                           return ruta.ends_with("-shm");
+                         };
+                         EXPECT_EQ(sqlite3_exec(plana,
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                                "i + 1 FROM n WHERE i < 4200) INSERT INTO t SELECT "
+                                                "1000 + i, zeroblob(3500) FROM n",
+                                                nullptr, nullptr, nullptr),
+                                   SQLITE_IOERR_SHMSIZE);
+                         falla_la_escritura = nullptr;
+                         // Stopped at the lock of its checkpoint's mark, after the sync.
+                         falla_el_cerrojo = [&](const std::string& ruta, std::uint64_t) {
+                           if (!ruta.ends_with("-marca")) return false;
+                           falla_el_cerrojo = nullptr;
+                           enlace.avisar();
+                           std::ignore = enlace.esperar();
+                           return false;
+                         };
+                         ejecutar(plana, "PRAGMA wal_checkpoint");
+                         enlace.avisar();
+                         enlace.esperar();
+                       }};
+  ASSERT_TRUE(tachada.esperar());
+  OtraEstacion encima{*this, [&](const Enlace&) {
+                        sqlite3* plana = abrir();
+                        ejecutar(plana,
+                                 "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000; "
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 4400) INSERT INTO t SELECT 1000 + i, zeroblob(3400) "
+                                 "FROM n");
+                        ejecutar(plana, "UPDATE t SET v = zeroblob(500) WHERE id = 1");
+                        sqlite3_close(plana);
+                      }};
+  EXPECT_TRUE(encima.terminar());
+  tachada.avisar();
+  ASSERT_TRUE(tachada.esperar());
+  tachada.matar();
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 4600);
+}
+
 /// Leaves a log of commits synced and marked, its last station killed.
 void dejar_un_log(Marcas& prueba, int commits) {
   OtraEstacion estacion{prueba, [&](const Enlace&) {
