@@ -285,8 +285,8 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
   // The log has started over since the commit, or a later commit is marked.
   if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) return;
-  // Another transaction has begun over the commit's frames: SQLite struck it out. One begun after
-  // them found the commit published.
+  // Another transaction is being written over the commit's frames: SQLite struck it out. One begun
+  // after them found the commit published, or written over whole, which its frame then tells.
   if (!empezada || empezada->sal != propia.sal ||
       (empezada->ficha != confirmada.empezada.ficha && empezada->marco <= propia.marco)) {
     return;
