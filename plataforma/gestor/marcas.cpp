@@ -283,8 +283,17 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   std::optional<Empezada> empezada;
   if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca, empezada) != SQLITE_OK) return;
   if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
-  // The log has started over since the commit, or a later commit is marked.
-  if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) return;
+  // The log has started over since the commit, or a later commit is marked. A mark of no frames
+  // of another salt claims nothing: a power cut may have kept the log's new header and not the
+  // clearing that came before it, unsynced.
+  if (marca && marca->sal != propia.sal && marca->marco == 0) {
+    std::optional<Log> cabecera;
+    if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera || cabecera->sal != propia.sal) {
+      return;
+    }
+  } else if (marca && (marca->sal != propia.sal || marca->marco >= propia.marco)) {
+    return;
+  }
   // Another transaction is being written over the commit's frames: SQLite struck it out. One begun
   // after them found the commit published, or written over whole, which its frame then tells.
   if (!empezada || empezada->sal != propia.sal ||

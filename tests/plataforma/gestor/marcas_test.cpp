@@ -674,5 +674,39 @@ TEST_F(Marcas, ACommitWhoseChecksumsWereWorkedOutAnewIsMarked) {
   EXPECT_THAT(recuperar(), testing::HasSubstr("in frame 30 of prueba.db-wal is damaged"));
 }
 
+// A power cut may keep a log's new header, which SQLite syncs, and not the clearing of the file of
+// marks before it, which claims nothing and is not synced: the file then names an older log, with
+// no frame. The next commits are marked all the same.
+TEST_F(Marcas, AMarkOfNoFramesOfAnOlderLogDoesNotKeepTheNextCommitsUnmarked) {
+  const std::string marcas = base().native() + "-marca";
+  const std::string limpia = marcas + "-limpia";
+  OtraEstacion estacion{*this, [&](const Enlace&) {
+                          sqlite3* plana = abrir();
+                          // The clearing as the log starts over, kept aside.
+                          tras_escribir = [&](const std::string& ruta, std::size_t, std::uint64_t) {
+                            if (ruta == marcas && marcado(ruta) == 0 && !fs::exists(limpia)) {
+                              fs::copy_file(ruta, limpia);
+                            }
+                          };
+                          ejecutar(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5");
+                          tras_escribir = nullptr;
+                          ejecutar(plana, "PRAGMA wal_checkpoint");
+                          ejecutar(plana, "UPDATE t SET v = zeroblob(6) WHERE id = 6");
+                          raise(SIGKILL);
+                        }};
+  EXPECT_FALSE(estacion.terminar());
+  ASSERT_TRUE(fs::exists(limpia));
+  ASSERT_GT(marcado(marcas), 0U);
+  // As a power cut may leave it: the older log's salt and no frame, beside the newer log.
+  std::string vieja = contenido(marcas);
+  vieja.replace(0, 36, contenido(limpia), 0, 36);
+  escribir(marcas, vieja);
+  ASSERT_EQ(marcado(marcas), 0U);
+  sqlite3* plana = abrir();
+  ejecutar(plana, "UPDATE t SET v = zeroblob(7) WHERE id = 7");
+  EXPECT_GT(marcado(marcas), 0U);
+  sqlite3_close(plana);
+}
+
 }  // namespace
 }  // namespace zun
