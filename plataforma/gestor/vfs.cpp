@@ -20,7 +20,6 @@ SQLITE_EXTENSION_INIT1
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,25 +68,23 @@ void confirmar(Abierto& abierto, const Marca& marca) {
 }
 
 /// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
-/// makes the frame that follows from `previa`.
-int anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
-                                  SumaDelLog previa) {
+/// makes the frame that follows from `previa`. One that cannot be read is only not noted.
+void anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
+                                   SumaDelLog previa) {
   std::optional<Log> log;
-  if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
-  if (!log) return SQLITE_OK;
+  if (abierto.cabecera_del_log(log) != SQLITE_OK || !log) return;
   std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + log->pagina));
   std::copy_n(cabecera, kCabeceraDelMarco, marco.begin());
-  const int codigo = abierto.leer(marco.data() + kCabeceraDelMarco, log->pagina,
-                                  lugar_del_marco(log->pagina, numero) + kCabeceraDelMarco);
-  if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
-  if (codigo != SQLITE_OK) return codigo;
+  if (abierto.leer(marco.data() + kCabeceraDelMarco, log->pagina,
+                   lugar_del_marco(log->pagina, numero) + kCabeceraDelMarco) != SQLITE_OK) {
+    return;
+  }
   const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
   if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
     confirmar(
         abierto,
         Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma});
   }
-  return SQLITE_OK;
 }
 
 /// Before any call on the log but the write of the page whose header SQLite has just written:
@@ -98,9 +95,8 @@ void dejar_el_marco_en_curso(Abierto& abierto) {
   if (!en_curso) return;
   const CabeceraDeMarco cabecera = cabecera_de_marco(en_curso->cabecera.data());
   if (cabecera.confirma == 0 || cabecera.en_blanco()) return;
-  // One that cannot be read is only not marked.
-  std::ignore = anotar_si_confirma_lo_escrito(abierto, en_curso->cabecera.data(), en_curso->numero,
-                                              en_curso->previa);
+  anotar_si_confirma_lo_escrito(abierto, en_curso->cabecera.data(), en_curso->numero,
+                                en_curso->previa);
 }
 
 /// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked

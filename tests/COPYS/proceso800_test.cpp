@@ -286,11 +286,9 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
 
 TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPassesForAListing) {
   DiscoPequeno disco;
-  const std::filesystem::path carpeta = raiz_ / "disco";
-  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+  if (const std::string motivo = instalar_en(disco); !motivo.empty()) {
     GTEST_SKIP() << "cannot mount a disk: " << motivo;
   }
-  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
   emitir("PRIMERA");
   disco.llenar();
   const bool escritas = reporte_.abrir_reporte({"OZUNR28", 15, 132}) &&
@@ -301,7 +299,7 @@ TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPa
   EXPECT_THAT(errores_, ElementsAre(testing::EndsWith(" 18")));
   EXPECT_THAT(trabajos(), SizeIs(1));
   for (const auto& copia :
-       std::filesystem::directory_iterator(carpeta / "C/ZOLM/TEXTOS/00000042")) {
+       std::filesystem::directory_iterator(raiz_ / "disco/C/ZOLM/TEXTOS/00000042")) {
     const std::string texto =
         leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\)", copia.path().filename().native()));
     if (texto != "PRIMERA\r\n") {

@@ -11,6 +11,7 @@
 #include "plataforma/estructura.h"
 #include "plataforma/gestor/gestor.h"
 #include "plataforma/ruta.h"
+#include "tests/apoyo/disco_pequeno.h"
 
 namespace zun {
 namespace {
@@ -105,6 +106,13 @@ void Instalacion::reiniciar() {
     mensajes_.push_back(static_cast<int>(*argumento<AreaComun>(argumentos, 0).num_mensaje.valor()));
     return 0;
   });
+}
+
+std::string Instalacion::instalar_en(DiscoPequeno& disco) {
+  const std::filesystem::path carpeta = raiz_ / "disco";
+  std::string motivo = disco.montar(carpeta, 4 << 20);
+  if (motivo.empty()) ajustar("ZUNDALIVERAS_RAIZ", carpeta);
+  return motivo;
 }
 
 void Instalacion::ajustar(const char* variable, const std::string& valor) {

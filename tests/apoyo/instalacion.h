@@ -46,6 +46,8 @@ std::vector<Registro> como(const std::vector<std::string>& registros) {
   return tipados;
 }
 
+class DiscoPequeno;
+
 class Instalacion : public testing::Test {
  public:
   /// The system clock. The process date is 20260305, the day before.
@@ -60,6 +62,10 @@ class Instalacion : public testing::Test {
 
   /// Sets an environment variable for this test, and restarts.
   void ajustar(const char* variable, const std::string& valor);
+
+  /// Moves the test to a new installation on `disco`, a disk of 4 MiB mounted in its folder.
+  /// Answers why it cannot, or an empty text.
+  std::string instalar_en(DiscoPequeno& disco);
 
   // Data.
 

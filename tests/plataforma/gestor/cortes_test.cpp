@@ -28,6 +28,7 @@
 #include "tests/apoyo/ventanilla.h"
 #include "tests/plataforma/gestor/bloque.h"
 #include "tests/plataforma/gestor/escrituras.h"
+#include "tests/plataforma/gestor/marcas.h"
 #include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
@@ -633,15 +634,6 @@ TEST_F(Muertes, AStationKilledBetweenEachHeaderAndItsPage) {
     EXPECT_TRUE(!termino || cabecera > 3) << "a commit of too few frames";
   }
   EXPECT_TRUE(termino);
-}
-
-/// The frame that the file of marks at `ruta` names, or 0.
-std::uint32_t marcado(const std::string& ruta) {
-  std::array<char, 20> bytes{};
-  std::ifstream(ruta, std::ios::binary).read(bytes.data(), bytes.size());
-  std::uint32_t marco = 0;
-  for (std::size_t i = 16; i < 20; ++i) marco = marco << 8 | static_cast<unsigned char>(bytes[i]);
-  return marco;
 }
 
 // A station is killed once its commit is marked, before the others learn of it. The next writer,

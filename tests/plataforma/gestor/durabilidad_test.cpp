@@ -1,6 +1,4 @@
 // What is on disk when. The tests count the process's syncs, and make them fail.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/bloque.h"
 #include "tests/plataforma/gestor/escrituras.h"
+#include "tests/plataforma/gestor/marcas.h"
 #include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
@@ -305,19 +304,12 @@ TEST_F(Durabilidad, AWriteThatWaitsForTheFileOfMarksPastTheStationsWaitAnswers84
   sqlite3* plana = conectar_con_sumas(raiz_ / "archivos.db");
   ejecutar(plana, "PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(plana);
-  OtraEstacion cerradora{*this, [&](const Enlace& enlace) {
-                           const int marcas =
-                               open((raiz_ / "archivos.db-marca").c_str(), O_RDWR | O_CLOEXEC);
-                           ASSERT_EQ(flock(marcas, LOCK_EX), 0);
-                           enlace.avisar();
-                           enlace.esperar();
-                         }};
-  ASSERT_TRUE(cerradora.esperar());
+  const auto cerradora = cerrar_las_marcas(*this, (raiz_ / "archivos.db-marca").native());
   ASSERT_EQ(uno_.abrir(), kCorrecto);
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(uno_.insertar("B2aa"), kBloqueado);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds{2});
-  cerradora.matar();
+  cerradora->matar();
   EXPECT_EQ(uno_.insertar("B2aa"), kCorrecto);
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1aa", "B2aa"));
 }

@@ -27,12 +27,19 @@
 #include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/escrituras.h"
+#include "tests/plataforma/gestor/marcas.h"
 #include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// The transaction that both stations of the first test enter, the second with another last change.
+std::string transaccion(int ultimo) {
+  return unir("BEGIN; UPDATE t SET v = zeroblob(500) WHERE id = 1; UPDATE t SET v = zeroblob(",
+              std::to_string(ultimo), ") WHERE id = 150; COMMIT");
+}
 
 class Marcas : public Instalacion {
  public:
@@ -82,6 +89,33 @@ class Marcas : public Instalacion {
   }
   std::string recuperar() const { return recuperar(base()); }
 
+  /// A station that commits once and then holds its connection, until it is killed: the log then
+  /// outlives the others, which find it as they left it.
+  std::unique_ptr<OtraEstacion> guardar_el_log() {
+    auto estacion = std::make_unique<OtraEstacion>(*this, [&](const Enlace& enlace) {
+      sqlite3* plana = abrir();
+      ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+      enlace.avisar();
+      enlace.esperar();
+    });
+    EXPECT_TRUE(estacion->esperar());
+    return estacion;
+  }
+
+  /// A station killed at the sync of its commit of the first tests' transaction: its frames stay
+  /// past the end of the log that the others know.
+  std::function<void(const Enlace&)> morir_al_sincronizar() {
+    return [this](const Enlace&) {
+      sqlite3* plana = abrir();
+      falla_el_disco = [] {
+        raise(SIGKILL);
+        return false;
+      };
+      sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
+      ADD_FAILURE() << "it was not killed";
+    };
+  }
+
   /// Rows of the table, read by a new connection.
   int filas() const {
     sqlite3* plana = abrir();
@@ -130,42 +164,13 @@ std::vector<std::optional<std::string>> estados_sin_sincronizar(const Grabacion&
   return estados;
 }
 
-/// The frame that a file of marks says the log was synced through.
-std::uint32_t marcado(const std::string& marcas) {
-  std::array<char, 20> bytes{};
-  std::ifstream(marcas, std::ios::binary).read(bytes.data(), bytes.size());
-  std::uint32_t marco = 0;
-  for (std::size_t i = 16; i < 20; ++i) marco = marco << 8 | static_cast<unsigned char>(bytes[i]);
-  return marco;
-}
-
-/// The transaction that both stations of the first test enter, the second with another last change.
-std::string transaccion(int ultimo) {
-  return unir("BEGIN; UPDATE t SET v = zeroblob(500) WHERE id = 1; UPDATE t SET v = zeroblob(",
-              std::to_string(ultimo), ") WHERE id = 150; COMMIT");
-}
-
 // A station killed at the sync of its commit leaves it past the end of the log. The next one enters
 // the same first change, which writes its first frame again as it was, and another connection's
 // checkpoint syncs the log before its second frame: that sync may not walk through the first
 // frame into the dead commit, over which the station then writes and is killed.
 TEST_F(Marcas, AnotherSyncMarksNoneOfTheFramesThatAStationIsWriting) {
-  OtraEstacion primera{*this, [&](const Enlace& enlace) {
-                         sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         enlace.avisar();
-                         enlace.esperar();
-                       }};
-  ASSERT_TRUE(primera.esperar());
-  OtraEstacion muerta{*this, [&](const Enlace&) {
-                        sqlite3* plana = abrir();
-                        falla_el_disco = [] {
-                          raise(SIGKILL);
-                          return false;
-                        };
-                        sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
-                        ADD_FAILURE() << "it was not killed";
-                      }};
+  const auto primera = guardar_el_log();
+  OtraEstacion muerta{*this, morir_al_sincronizar()};
   EXPECT_FALSE(muerta.terminar());
   OtraEstacion otra{*this, [&](const Enlace& enlace) {
                       sqlite3* plana = abrir();
@@ -187,7 +192,7 @@ TEST_F(Marcas, AnotherSyncMarksNoneOfTheFramesThatAStationIsWriting) {
   sqlite3_close(plana);
   otra.avisar();
   EXPECT_FALSE(otra.terminar());
-  primera.matar();
+  primera->matar();
   EXPECT_EQ(recuperar(), "ok");
 }
 
@@ -232,22 +237,8 @@ TEST_F(Marcas, ALogStartedOverWithItsSaltClearsTheMarkOfWhatWasNeverPublished) {
 // As the first test, but the checkpoint is made by another connection of the writer's own process,
 // as a station's own checkpointing connection makes it: neither sync marks the dead commit.
 TEST_F(Marcas, TheSyncOfAnotherConnectionOfTheWritersOwnProcessMarksNoneOfItsFrames) {
-  OtraEstacion primera{*this, [&](const Enlace& enlace) {
-                         sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         enlace.avisar();
-                         enlace.esperar();
-                       }};
-  ASSERT_TRUE(primera.esperar());
-  OtraEstacion muerta{*this, [&](const Enlace&) {
-                        sqlite3* plana = abrir();
-                        falla_el_disco = [] {
-                          raise(SIGKILL);
-                          return false;
-                        };
-                        sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
-                        ADD_FAILURE() << "it was not killed";
-                      }};
+  const auto primera = guardar_el_log();
+  OtraEstacion muerta{*this, morir_al_sincronizar()};
   EXPECT_FALSE(muerta.terminar());
   OtraEstacion otra{
       *this, [&](const Enlace&) {
@@ -266,7 +257,7 @@ TEST_F(Marcas, TheSyncOfAnotherConnectionOfTheWritersOwnProcessMarksNoneOfItsFra
         ADD_FAILURE() << "it was not killed";
       }};
   EXPECT_FALSE(otra.terminar());
-  primera.matar();
+  primera->matar();
   EXPECT_EQ(recuperar(), "ok");
   EXPECT_EQ(filas(), 200);
 }
@@ -300,22 +291,8 @@ std::function<void(const Enlace&)> en_un_espacio_propio(
 // checkpoint's sync marks none of the frames of the station that writes.
 TEST_F(Marcas, StationsThatShareAPidMarkNoneOfEachOthersFrames) {
   if (geteuid() != 0) GTEST_SKIP() << "only root makes pid namespaces here";
-  OtraEstacion primera{*this, [&](const Enlace& enlace) {
-                         sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         enlace.avisar();
-                         enlace.esperar();
-                       }};
-  ASSERT_TRUE(primera.esperar());
-  OtraEstacion muerta{*this, en_un_espacio_propio([&](const Enlace&) {
-                        sqlite3* plana = abrir();
-                        falla_el_disco = [] {
-                          raise(SIGKILL);
-                          return false;
-                        };
-                        sqlite3_exec(plana, transaccion(600).c_str(), nullptr, nullptr, nullptr);
-                        ADD_FAILURE() << "it was not killed";
-                      })};
+  const auto primera = guardar_el_log();
+  OtraEstacion muerta{*this, en_un_espacio_propio(morir_al_sincronizar())};
   EXPECT_FALSE(muerta.terminar());
   OtraEstacion copiadora{*this, en_un_espacio_propio([&](const Enlace& enlace) {
                            sqlite3* plana = abrir();
@@ -345,7 +322,7 @@ TEST_F(Marcas, StationsThatShareAPidMarkNoneOfEachOthersFrames) {
   otra.avisar();
   EXPECT_FALSE(otra.terminar());
   copiadora.matar();
-  primera.matar();
+  primera->matar();
   EXPECT_EQ(recuperar(), "ok");
   EXPECT_EQ(filas(), 200);
 }
@@ -354,13 +331,7 @@ TEST_F(Marcas, StationsThatShareAPidMarkNoneOfEachOthersFrames) {
 // before the lowering is synced. The next station writes over that commit: after a power cut, the
 // file of marks may be in any state since its last sync, and none makes the installation refused.
 TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
-  OtraEstacion lectora{*this, [&](const Enlace& enlace) {
-                         sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         enlace.avisar();
-                         enlace.esperar();
-                       }};
-  ASSERT_TRUE(lectora.esperar());
+  const auto lectora = guardar_el_log();
   const Grabacion grabacion{raiz_};
   // Killed once its commit is marked, past the mark that the file held.
   const auto matar_al_marcar = [this] {
@@ -392,7 +363,7 @@ TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
                          sqlite3_close(plana);
                        }};
   EXPECT_TRUE(tercera.terminar());
-  lectora.matar();
+  lectora->matar();
   const fs::path imagen = raiz_ / "imagen";
   int estados = 0;
   for (const auto& marcas : estados_sin_sincronizar(grabacion, "prueba.db-marca")) {
@@ -408,6 +379,23 @@ TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
   EXPECT_GT(estados, 3);
 }
 
+/// Commits once, then in NORMAL mode more frames than the first part of SQLite's index of the log
+/// holds, in one commit that SQLite strikes out once every frame is written, since the index cannot
+/// grow, as on a full disk.
+void tachar_una_confirmacion(sqlite3* plana) {
+  ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
+  ejecutar(plana, "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000");
+  falla_la_escritura = [](const std::string& ruta, std::uint64_t) {
+    return ruta.ends_with("-shm");
+  };
+  EXPECT_EQ(sqlite3_exec(plana,
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                         "i < 4200) INSERT INTO t SELECT 1000 + i, zeroblob(3500) FROM n",
+                         nullptr, nullptr, nullptr),
+            SQLITE_IOERR_SHMSIZE);
+  falla_la_escritura = nullptr;
+}
+
 // A commit whose frames were all written is struck out when SQLite cannot index them, as on a disk
 // too full to grow SQLite's index of the log. Another station then commits a shorter transaction
 // over its start. The writer's next sync, a checkpoint, may not mark the commit that it no longer
@@ -415,20 +403,7 @@ TEST_F(Marcas, ALoweringThatWasNeverSyncedIsSyncedByTheNextWriter) {
 TEST_F(Marcas, ACommitStruckOutAndPartlyWrittenOverIsNotMarked) {
   OtraEstacion tachada{*this, [&](const Enlace& enlace) {
                          sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         ejecutar(plana,
-                                  "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000");
-                         // More frames than the first part of the index holds, in one commit.
-                         falla_la_escritura = [](const std::string& ruta, std::uint64_t) {
-                           return ruta.ends_with("-shm");
-                         };
-                         EXPECT_EQ(sqlite3_exec(plana,
-                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                                "i + 1 FROM n WHERE i < 4200) INSERT INTO t SELECT "
-                                                "1000 + i, zeroblob(3500) FROM n",
-                                                nullptr, nullptr, nullptr),
-                                   SQLITE_IOERR_SHMSIZE);
-                         falla_la_escritura = nullptr;
+                         tachar_una_confirmacion(plana);
                          enlace.avisar();
                          ASSERT_TRUE(enlace.esperar());
                          ejecutar(plana, "PRAGMA wal_checkpoint");
@@ -455,19 +430,7 @@ TEST_F(Marcas, ACommitStruckOutAndPartlyWrittenOverIsNotMarked) {
 TEST_F(Marcas, ACommitStruckOutIsNotMarkedOnceWrittenOverWhileItsWriterWaitsForTheLock) {
   OtraEstacion tachada{*this, [&](const Enlace& enlace) {
                          sqlite3* plana = abrir();
-                         ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200");
-                         ejecutar(plana,
-                                  "PRAGMA synchronous = NORMAL; PRAGMA cache_size = -100000");
-                         falla_la_escritura = [](const std::string& ruta, std::uint64_t) {
-                           return ruta.ends_with("-shm");
-                         };
-                         EXPECT_EQ(sqlite3_exec(plana,
-                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                                                "i + 1 FROM n WHERE i < 4200) INSERT INTO t SELECT "
-                                                "1000 + i, zeroblob(3500) FROM n",
-                                                nullptr, nullptr, nullptr),
-                                   SQLITE_IOERR_SHMSIZE);
-                         falla_la_escritura = nullptr;
+                         tachar_una_confirmacion(plana);
                          // Stopped at the lock of its checkpoint's mark, after the sync.
                          falla_el_cerrojo = [&](const std::string& ruta, std::uint64_t) {
                            if (!ruta.ends_with("-marca")) return false;
@@ -553,18 +516,6 @@ TEST_F(Marcas, AHeaderFromBeforeTheLogStartedOverIsDamage) {
   EXPECT_THAT(recuperar(), testing::HasSubstr("the header of prueba.db-wal is damaged"));
 }
 
-/// Holds the file of marks locked, as a station stopped while it holds it would, until it ends.
-std::unique_ptr<OtraEstacion> cerrar_las_marcas(Marcas& prueba) {
-  auto cerradora = std::make_unique<OtraEstacion>(prueba, [&](const Enlace& enlace) {
-    const int marcas = open((prueba.base().native() + "-marca").c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_EQ(flock(marcas, LOCK_EX), 0);
-    enlace.avisar();
-    enlace.esperar();
-  });
-  EXPECT_TRUE(cerradora->esperar());
-  return cerradora;
-}
-
 /// A writer beside a checkpoint that is `parada` (stopped) or slowed for 4 s in its sync of the
 /// log: it commits within its own wait.
 void escribir_junto_a_una_copia_lenta(Marcas& prueba, bool parada) {
@@ -606,7 +557,7 @@ TEST_F(Marcas, AWriteThatCannotLockTheFileOfMarksSaysWhy) {
   sqlite3* plana = abrir(base(), 1000);
   ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200; PRAGMA wal_checkpoint");
   {
-    const auto cerradora = cerrar_las_marcas(*this);
+    const auto cerradora = cerrar_las_marcas(*this, base().native() + "-marca");
     const auto inicio = std::chrono::steady_clock::now();
     // The log starts over, which clears the file of marks first.
     EXPECT_EQ(sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr,

@@ -186,11 +186,9 @@ TEST_F(Ozunr10, CountsItsJobInTheHeaderOnceAnotherStationLetsGoOrElseSaysItWasCu
 
 TEST_F(Ozunr10, OnAFullDiskShowsItsFirstFailureAloneAndKeepsNoCopyThatPassesForAListing) {
   DiscoPequeno disco;
-  const std::filesystem::path carpeta = raiz_ / "disco";
-  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+  if (const std::string motivo = instalar_en(disco); !motivo.empty()) {
     GTEST_SKIP() << "cannot mount a disk: " << motivo;
   }
-  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
   cargar_padron();
   cuenta(1, 1'00);
   cuenta(2, 1'00);
@@ -198,7 +196,7 @@ TEST_F(Ozunr10, OnAFullDiskShowsItsFirstFailureAloneAndKeepsNoCopyThatPassesForA
   listar();
   EXPECT_THAT(errores_, ElementsAre(EndsWith(" 18")));
   // A copy that could be written says that the listing was cut short.
-  const std::filesystem::path copias = carpeta / "C/ZOLM/TEXTOS/00000042";
+  const std::filesystem::path copias = raiz_ / "disco/C/ZOLM/TEXTOS/00000042";
   if (!std::filesystem::exists(copias)) return;
   for (const auto& copia : std::filesystem::directory_iterator(copias)) {
     EXPECT_THAT(leer_texto(unir(R"(C:\ZOLM\TEXTOS\00000042\)", copia.path().filename().native())),

@@ -321,11 +321,9 @@ TEST_F(Ozunr23, AWorkFileWhoseCloseFailsIsNotPrinted) {
 
 TEST_F(Ozunr23, OnADiskThatFillsOnceItsWorkFileIsMadeShowsItsFirstFailureAloneAndPrintsNothing) {
   DiscoPequeno disco;
-  const std::filesystem::path carpeta = raiz_ / "disco";
-  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+  if (const std::string motivo = instalar_en(disco); !motivo.empty()) {
     GTEST_SKIP() << "cannot mount a disk: " << motivo;
   }
-  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
   cargar_padron();
   mover({{}, {.socio = 2}, {.socio = 3}});
   // The groups wait in the record manager for a store that the full disk refuses.

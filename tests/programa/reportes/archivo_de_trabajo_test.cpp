@@ -135,11 +135,9 @@ TEST_P(TrabajoPorEstacion, AWorkFileThatAnotherStationsWritesKeepFromBeingMadeSh
 
 TEST_P(TrabajoPorEstacion, OnADiskThatFillsOnceItsWorkFileIsMadeShowsItsFirstFailureAlone) {
   DiscoPequeno disco;
-  const std::filesystem::path carpeta = raiz_ / "disco";
-  if (const std::string motivo = disco.montar(carpeta, 4 << 20); !motivo.empty()) {
+  if (const std::string motivo = instalar_en(disco); !motivo.empty()) {
     GTEST_SKIP() << "cannot mount a disk: " << motivo;
   }
-  ajustar("ZUNDALIVERAS_RAIZ", carpeta);
   cargar_padron();
   cargar_cuentas();
   // A line that waits in the record manager for a store that the full disk refuses meets that
