@@ -137,7 +137,8 @@ Estado Instalacion::acceder(std::string_view programa, Operacion operacion, void
 
 std::vector<std::string> Instalacion::leer_ruta(std::string_view ruta) {
   std::vector<std::string> registros;
-  std::string datos(4096, ' ');
+  // Room for the longest record that a length of two bytes can ask for.
+  std::string datos(32767, ' ');
   std::string llave(256, ' ');
   BloquePosicion bloque;
   const Btrv btrv = Btrv::de_indexados();

@@ -527,6 +527,71 @@ TEST_F(Cortes, TwoStationsWritingInTurnWhileAThirdCopiesTheLog) {
   cortar(grabacion, 6, 300);
 }
 
+/// A record of `kGrande` bytes, whose first six are a unique key: a batch of them is larger than a
+/// station's cache.
+constexpr std::size_t kGrande = 30'000;
+constexpr int kGrandes = 620;
+
+std::string grande(char serie, int numero) {
+  return registro(serie, numero) + std::string(kGrande - 8, static_cast<char>('a' + numero % 26));
+}
+
+// A batch in accelerated mode larger than the cache, closed, then a clean exit; a transaction
+// larger than the cache, aborted, whose station then writes again while another commits; a plain
+// reader holding the log all the while.
+TEST_F(Cortes, ABatchAndAnAbortedTransactionThatSpilledTheCache) {
+  EXPECT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 6}})}}.codificar()),
+            kCorrecto);
+  reiniciar();
+  const auto lectora = lectora_plana(*this, raiz_ / "archivos.db");
+  const Grabacion grabacion{raiz_};
+  Grabacion::prometer(kRuta, kSincronizado);
+  OtraEstacion lote{*this, [&](const Enlace&) {
+                      Bloque grandes;
+                      grandes.datos = std::string(kGrande, ' ');
+                      ASSERT_EQ(grandes.abrir(Modo::kAcelerado, kOtraRuta), kCorrecto);
+                      for (int i = 0; i < kGrandes; ++i) {
+                        ASSERT_EQ(grandes.insertar(grande('G', i)), kCorrecto);
+                      }
+                      ASSERT_EQ(grandes.cerrar(), kCorrecto);
+                      for (int i = 0; i < kGrandes; ++i)
+                        Grabacion::prometer(kOtraRuta, grande('G', i));
+                      std::exit(0);
+                    }};
+  ASSERT_TRUE(lote.terminar());
+  const auto escritora = [&](char primera, bool derrama) {
+    return [&, primera, derrama](const Enlace&) {
+      if (derrama) {
+        Bloque grandes;
+        grandes.datos = std::string(kGrande, ' ');
+        ASSERT_EQ(grandes.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+        ASSERT_EQ(iniciar(), kCorrecto);
+        for (int i = 0; i < kGrandes; ++i) {
+          ASSERT_EQ(grandes.insertar(grande('H', i)), kCorrecto);
+        }
+        ASSERT_EQ(abortar(), kCorrecto);
+        ASSERT_EQ(grandes.cerrar(), kCorrecto);
+      }
+      Bloque uno;
+      ASSERT_EQ(uno.abrir(), kCorrecto);
+      for (int vez = 0; vez < 8; ++vez) {
+        const char serie = static_cast<char>(primera + vez);
+        ASSERT_EQ(insertar_en_una_transaccion(uno, serie, 5), kCorrecto);
+        prometer_serie(serie, 5);
+      }
+    };
+  };
+  OtraEstacion abortada{*this, escritora('B', true)};
+  OtraEstacion otra{*this, escritora('b', false)};
+  EXPECT_TRUE(abortada.terminar());
+  EXPECT_TRUE(otra.terminar());
+  // The batch went through the log past a station's cache, of 16 MiB, and fills about 19 MiB of
+  // it; the aborted transaction spilled after it.
+  EXPECT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 20U << 20);
+  lectora->matar();
+  cortar(grabacion, 8, 100);
+}
+
 class Muertes : public Cortes {
  protected:
   static constexpr int kAnteriores = 1000;
