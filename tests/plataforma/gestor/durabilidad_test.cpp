@@ -314,5 +314,68 @@ TEST_F(Durabilidad, AWriteThatWaitsForTheFileOfMarksPastTheStationsWaitAnswers84
   EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1aa", "B2aa"));
 }
 
+// A station whose commit's sync is slow, or that is stopped inside it, holds the write turn: a
+// write of another station waits no longer than its own wait and answers 84, and once the first is
+// gone the write goes through and nothing answered is lost.
+TEST_F(Durabilidad, AWriteBesideASlowOrStoppedSyncAnswers84WithinItsWait) {
+  ajustar("ZUNDALIVERAS_ESPERA_MS", "200");
+  for (const bool parada : {false, true}) {
+    SCOPED_TRACE(parada ? "stopped" : "slow");
+    OtraEstacion lenta{*this, [&](const Enlace& enlace) {
+                         ASSERT_EQ(uno_.abrir(), kCorrecto);
+                         falla_el_disco = [&] {
+                           falla_el_disco = nullptr;
+                           enlace.avisar();
+                           if (parada) raise(SIGSTOP);
+                           std::this_thread::sleep_for(std::chrono::seconds{4});
+                           return false;
+                         };
+                         ASSERT_EQ(iniciar(), kCorrecto);
+                         ASSERT_EQ(uno_.insertar(parada ? "L2aa" : "L1aa"), kCorrecto);
+                         EXPECT_EQ(terminar(), kCorrecto);
+                       }};
+    ASSERT_TRUE(lenta.esperar());
+    ASSERT_EQ(uno_.abrir(), kCorrecto);
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(uno_.insertar(parada ? "B2aa" : "B1aa"), kBloqueado);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds{2});
+    if (parada) {
+      lenta.matar();
+    } else {
+      EXPECT_TRUE(lenta.terminar());
+    }
+    EXPECT_EQ(uno_.insertar(parada ? "B2aa" : "B1aa"), kCorrecto);
+    EXPECT_EQ(uno_.cerrar(), kCorrecto);
+  }
+  reiniciar();
+  EXPECT_THAT(leer_ruta(kRuta), testing::IsSupersetOf({"L1aa", "B1aa", "B2aa"}));
+}
+
+// A read of the log that the disk fails as the next station recovers it is answered as an I/O
+// error that names the file, never as damage; once the disk answers again, everything is there.
+TEST_F(Durabilidad, AnIOErrorAtTheRecoveryIsAnsweredAsOne) {
+  OtraEstacion muerta{*this, [&](const Enlace&) {
+                        ASSERT_EQ(uno_.abrir(), kCorrecto);
+                        for (const char* registro : {"B1aa", "B2aa", "B3aa"}) {
+                          ASSERT_EQ(uno_.insertar(registro), kCorrecto);
+                        }
+                        ASSERT_EQ(uno_.cerrar(), kCorrecto);
+                        raise(SIGKILL);
+                      }};
+  EXPECT_FALSE(muerta.terminar());
+  reiniciar();
+  falla_la_lectura = [](const std::string& ruta, std::uint64_t lugar) {
+    return ruta.ends_with("archivos.db-wal") && lugar > 32;
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(uno_.abrir(), kErrorDeDisco);
+  const std::string avisos = testing::internal::GetCapturedStderr();
+  falla_la_lectura = nullptr;
+  EXPECT_THAT(avisos, testing::AllOf(HasSubstr("archivos.db-wal could not be read: "),
+                                     testing::Not(HasSubstr("damaged"))));
+  reiniciar();
+  EXPECT_THAT(leer_ruta(kRuta), testing::ElementsAre("B1aa", "B2aa", "B3aa"));
+}
+
 }  // namespace
 }  // namespace zun
