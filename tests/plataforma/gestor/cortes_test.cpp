@@ -1,7 +1,10 @@
 // Power cuts and kills. Until a sync returns, the disk may keep any part of what was written since
 // the last one; a station may die between any two of its writes. Whatever is left, the next start
 // takes the installation back by itself, with everything that was answered and synced in it.
+#include <grp.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,18 +14,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "COPYS/servicios.h"
+#include "plataforma/gestor/log.h"
+#include "plataforma/gestor/sumas.h"
 #include "programa/operaciones/caja.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/apoyo/ventanilla.h"
@@ -231,6 +238,16 @@ Archivos imagen(const Archivos& inicio, const std::vector<Evento>& eventos, cons
   return archivos;
 }
 
+/// The bytes of a file.
+std::string contenido_de(const fs::path& ruta) {
+  std::ifstream archivo(ruta, std::ios::binary);
+  return (std::ostringstream{} << archivo.rdbuf()).str();
+}
+
+/// How the file of marks leaves its name while stations have it open: removed, or replaced by a
+/// copy of itself.
+enum class Reemplazo { kBorrado, kCopia };
+
 class Cortes : public Ventanilla {
  protected:
   Cortes() { preparar(); }
@@ -274,6 +291,11 @@ class Cortes : public Ventanilla {
   /// Whether the next start refuses the installation: a status 2, or a damage message.
   bool rehusa(const std::set<std::string>& rutas,
               std::map<std::string, std::set<std::string>>& leidos);
+
+  /// Two stations write while the file of marks leaves its name, and a third after it; then one
+  /// starts the log over, if `reinicio`, or a fourth is killed at its mark; and the images of 300
+  /// cuts are opened.
+  void con_las_marcas_reemplazadas(Reemplazo reemplazo, bool reinicio, std::uint64_t semilla);
 
   const fs::path imagen_ = raiz_.native() + "-imagen";
 };
@@ -590,6 +612,272 @@ TEST_F(Cortes, ABatchAndAnAbortedTransactionThatSpilledTheCache) {
   EXPECT_GT(fs::file_size(raiz_ / "archivos.db-wal"), 20U << 20);
   lectora->matar();
   cortar(grabacion, 8, 100);
+}
+
+/// A station that commits a transaction of five records of a new series at each signal, and
+/// answers it, until the test kills it.
+std::function<void(const Enlace&)> escritora_a_cada_aviso(char primera) {
+  return [primera](const Enlace& enlace) {
+    Bloque uno;
+    ASSERT_EQ(uno.abrir(), kCorrecto);
+    for (char serie = primera; enlace.esperar(); ++serie) {
+      ASSERT_EQ(iniciar(), kCorrecto);
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(uno.insertar(registro(serie, i)), kCorrecto);
+      ASSERT_EQ(terminar(), kCorrecto);
+      for (int i = 0; i < 5; ++i) Grabacion::prometer(kRuta, registro(serie, i));
+      enlace.avisar();
+    }
+  };
+}
+
+/// Lets the station commit once, and waits for its answer.
+void una_confirmacion(OtraEstacion& estacion) {
+  estacion.avisar();
+  ASSERT_TRUE(estacion.esperar());
+}
+
+// One station starts the log over after it was copied whole: it clears the mark, and syncs that
+// clearing before it writes the new header. Inside that sync, another station syncs the log that
+// it wrote its commits to before, unmarked, as the close of a file of normal mode does, with no
+// write turn held. Both then commit in the new log, which grows past the old one. A byte changed in
+// the first synced commit of the new log is then damage that the next start names.
+TEST_F(Cortes, DISABLED_ALogSyncInsideAnotherStationsStartingOverOfTheLog) {
+  const std::string marcas = (raiz_ / "archivos.db-marca").native();
+  const Grabacion grabacion{raiz_};
+  Grabacion::prometer(kRuta, kSincronizado);
+  OtraEstacion reinicia{*this, [&](const Enlace& enlace) {
+                          Bloque uno;
+                          ASSERT_EQ(uno.abrir(), kCorrecto);
+                          ASSERT_EQ(insertar_en_una_transaccion(uno, 'B', 20), kCorrecto);
+                          prometer_serie('B', 20);
+                          enlace.avisar();
+                          ASSERT_TRUE(enlace.esperar());
+                          // The first sync of the next commit is that of the clearing.
+                          falla_el_disco = [&] {
+                            falla_el_disco = nullptr;
+                            enlace.avisar();
+                            EXPECT_TRUE(enlace.esperar());
+                            return false;
+                          };
+                          for (char serie = 'D'; serie < 'L'; ++serie) {
+                            ASSERT_EQ(insertar_en_una_transaccion(uno, serie, 5), kCorrecto);
+                            prometer_serie(serie, 5);
+                          }
+                          enlace.avisar();
+                          enlace.esperar();
+                        }};
+  OtraEstacion sincroniza{*this, [&](const Enlace& enlace) {
+                            Bloque uno;
+                            ASSERT_TRUE(enlace.esperar());
+                            ASSERT_EQ(uno.abrir(), kCorrecto);
+                            for (int i = 0; i < 6; ++i) {
+                              ASSERT_EQ(uno.insertar(registro('N', i)), kCorrecto);
+                            }
+                            enlace.avisar();
+                            ASSERT_TRUE(enlace.esperar());
+                            ASSERT_EQ(uno.cerrar(), kCorrecto);
+                            prometer_serie('N', 6);
+                            enlace.avisar();
+                            ASSERT_TRUE(enlace.esperar());
+                            ASSERT_EQ(uno.abrir(), kCorrecto);
+                            for (char serie = 'd'; serie < 'l'; ++serie) {
+                              ASSERT_EQ(insertar_en_una_transaccion(uno, serie, 5), kCorrecto);
+                              prometer_serie(serie, 5);
+                            }
+                            enlace.avisar();
+                            enlace.esperar();
+                          }};
+  ASSERT_TRUE(reinicia.esperar());
+  una_confirmacion(sincroniza);
+  const std::uintmax_t viejo = fs::file_size(raiz_ / "archivos.db-wal");
+  copiar_el_log(raiz_);
+  // The one that starts the log over is inside the sync of its clearing.
+  reinicia.avisar();
+  ASSERT_TRUE(reinicia.esperar());
+  EXPECT_EQ(marcado(marcas), 0U);
+  una_confirmacion(sincroniza);
+  una_confirmacion(reinicia);
+  una_confirmacion(sincroniza);
+  reinicia.matar();
+  sincroniza.matar();
+  const std::string log = contenido_de(raiz_ / "archivos.db-wal");
+  ASSERT_GT(log.size(), viejo);
+  cortar(grabacion, 9, 400);
+
+  // The new log's first frame is of the first commit that it holds, synced and answered.
+  fs::remove_all(imagen_);
+  fs::create_directories(imagen_);
+  for (const auto& entrada : fs::directory_iterator(raiz_)) {
+    if (entrada.is_regular_file() && !entrada.path().native().ends_with("-shm")) {
+      fs::copy_file(entrada.path(), imagen_ / entrada.path().filename());
+    }
+  }
+  const std::size_t pagina = gestor::leer32(reinterpret_cast<const unsigned char*>(log.data()) + 8);
+  std::string danado = log;
+  danado[32 + 24 + pagina / 2] ^= 0x01;
+  std::ofstream(imagen_ / "archivos.db-wal", std::ios::binary) << danado;
+  ajustar("ZUNDALIVERAS_RAIZ", imagen_);
+  CaptureStderr();
+  Bloque uno;
+  EXPECT_EQ(uno.abrir(Modo::kLectura), kErrorDeDisco);
+  EXPECT_THAT(GetCapturedStderr(), testing::HasSubstr("frame 1 of archivos.db-wal is damaged"));
+}
+
+// The file of marks leaves its name while two stations that opened it go on writing: it is
+// removed, or a copy of it, written under another name, is renamed over it. A station that starts
+// after that makes a new one, or opens the copy. Then one of the first two starts the log over
+// after it was copied whole, or a station that has the file at the name is killed once its commit
+// is marked, and one of the first two writes over that commit; and all go on committing.
+void Cortes::con_las_marcas_reemplazadas(Reemplazo reemplazo, bool reinicio,
+                                         std::uint64_t semilla) {
+  const fs::path marcas = raiz_ / "archivos.db-marca";
+  const Grabacion grabacion{raiz_};
+  Grabacion::prometer(kRuta, kSincronizado);
+  OtraEstacion vieja{*this, escritora_a_cada_aviso('B')};
+  OtraEstacion otra_vieja{*this, escritora_a_cada_aviso('b')};
+  una_confirmacion(vieja);
+  una_confirmacion(otra_vieja);
+  if (reemplazo == Reemplazo::kBorrado) {
+    ASSERT_EQ(::unlink(marcas.c_str()), 0);
+  } else {
+    const fs::path copia = marcas.native() + ".copia";
+    std::ofstream(copia, std::ios::binary) << contenido_de(marcas);
+    ASSERT_EQ(::rename(copia.c_str(), marcas.c_str()), 0);
+  }
+  OtraEstacion nueva{*this, escritora_a_cada_aviso('0')};
+  una_confirmacion(nueva);
+  una_confirmacion(vieja);
+  una_confirmacion(otra_vieja);
+  una_confirmacion(nueva);
+  if (reinicio) {
+    copiar_el_log(raiz_);
+    const std::uintmax_t antes = fs::file_size(raiz_ / "archivos.db-wal");
+    una_confirmacion(vieja);
+    // Started over in place: it did not grow.
+    EXPECT_EQ(fs::file_size(raiz_ / "archivos.db-wal"), antes);
+    una_confirmacion(otra_vieja);
+  } else {
+    // A station that opens the file at the name is killed once its commit is marked there, before
+    // the others learn of it: the next commit is written over its frames.
+    OtraEstacion marcada{*this, [&](const Enlace&) {
+                           Bloque uno;
+                           ASSERT_EQ(uno.abrir(), kCorrecto);
+                           tras_escribir = [&, antes = marcado(marcas)](const std::string& ruta,
+                                                                        std::size_t,
+                                                                        std::uint64_t) {
+                             if (ruta == marcas.native() && marcado(ruta) > antes) raise(SIGKILL);
+                           };
+                           insertar_en_una_transaccion(uno, 'Q', 5);
+                           ADD_FAILURE() << "it was not killed";
+                         }};
+    EXPECT_FALSE(marcada.terminar());
+    una_confirmacion(vieja);
+    una_confirmacion(otra_vieja);
+  }
+  una_confirmacion(nueva);
+  una_confirmacion(vieja);
+  vieja.matar();
+  otra_vieja.matar();
+  nueva.matar();
+  cortar(grabacion, semilla, 300);
+}
+
+TEST_F(Cortes, DISABLED_TheFileOfMarksRemovedThenTheLogStartedOverByAStationThatHadIt) {
+  con_las_marcas_reemplazadas(Reemplazo::kBorrado, true, 10);
+}
+
+TEST_F(Cortes, DISABLED_TheFileOfMarksRemovedThenAStationKilledOnceItsCommitIsMarked) {
+  con_las_marcas_reemplazadas(Reemplazo::kBorrado, false, 11);
+}
+
+TEST_F(Cortes, DISABLED_TheFileOfMarksReplacedByACopyThenTheLogStartedOver) {
+  con_las_marcas_reemplazadas(Reemplazo::kCopia, true, 12);
+}
+
+/// Gives the installation's folder and its files to the group of `nadie`, who may read them and
+/// write none; what the record manager makes there later takes the same owner and access.
+void abrir_a_la_lectura(const fs::path& raiz, const passwd& nadie) {
+  ASSERT_EQ(lchown(raiz.c_str(), 0, nadie.pw_gid), 0);
+  fs::permissions(raiz, fs::perms{0750});
+  for (const auto& entrada : fs::recursive_directory_iterator(raiz)) {
+    ASSERT_EQ(lchown(entrada.path().c_str(), 0, nadie.pw_gid), 0);
+    fs::permissions(entrada.path(), fs::perms{entrada.is_directory() ? 0750U : 0640U});
+  }
+}
+
+/// Reads every record of the installation as `nadie`, who may not write its files, on a connection
+/// of plain SQLite opened read-only on the checksum VFS, and expects `esperados` among them.
+void leer_sin_poder_escribir(Instalacion& instalacion, const fs::path& base, const passwd& nadie,
+                             const std::vector<std::string>& esperados) {
+  OtraEstacion lectora{
+      instalacion, [&](const Enlace&) {
+        ASSERT_EQ(setgroups(0, nullptr), 0);
+        ASSERT_EQ(setgid(nadie.pw_gid), 0);
+        ASSERT_EQ(setuid(nadie.pw_uid), 0);
+        sqlite3* plana = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READONLY, gestor::vfs_con_sumas()),
+            SQLITE_OK);
+        sqlite3_stmt* consulta = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT datos FROM registros", -1, &consulta, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(plana);
+        std::set<std::string> leidos;
+        int codigo = SQLITE_OK;
+        while ((codigo = sqlite3_step(consulta)) == SQLITE_ROW) {
+          // A record with no blanks is stored after a head of four bytes.
+          const std::string guardado(static_cast<const char*>(sqlite3_column_blob(consulta, 0)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(consulta, 0)));
+          if (guardado.size() > 4) leidos.insert(guardado.substr(4));
+        }
+        EXPECT_EQ(codigo, SQLITE_DONE) << sqlite3_errmsg(plana);
+        sqlite3_finalize(consulta);
+        sqlite3_close(plana);
+        for (const std::string& registro : esperados) {
+          EXPECT_TRUE(leidos.contains(registro)) << registro;
+        }
+      }};
+  EXPECT_TRUE(lectora.terminar());
+}
+
+// A station that may read the installation's files but write none of them opens it read-only, as
+// a report would, beside a station that is writing, and again after that station was killed in
+// the middle of a transaction; it reads every record that was answered.
+TEST_F(Cortes, DISABLED_AReaderThatMayNotWriteBesideWritersAndAfterAKill) {
+  const passwd* nadie = getpwnam("nobody");
+  if (geteuid() != 0 || nadie == nullptr) GTEST_SKIP() << "no other user to be";
+  abrir_a_la_lectura(raiz_, *nadie);
+  const fs::path base = raiz_ / "archivos.db";
+  std::vector<std::string> respondidos{std::string(kSincronizado)};
+  const auto serie = [&](char cual) {
+    for (int i = 0; i < 20; ++i) respondidos.push_back(registro(cual, i));
+  };
+  OtraEstacion escritora{*this, [&](const Enlace& enlace) {
+                           Bloque uno;
+                           ASSERT_EQ(uno.abrir(), kCorrecto);
+                           for (const char cual : {'B', 'C'}) {
+                             ASSERT_EQ(insertar_en_una_transaccion(uno, cual, 20), kCorrecto);
+                           }
+                           enlace.avisar();
+                           // Commits of normal mode, as long as the reader reads.
+                           for (int i = 0; !enlace.hay_aviso(); ++i) {
+                             ASSERT_EQ(uno.insertar(registro('D', i)), kCorrecto);
+                           }
+                           ASSERT_EQ(iniciar(), kCorrecto);
+                           for (int i = 0; i < 300; ++i) {
+                             ASSERT_EQ(uno.insertar(registro('X', i)), kCorrecto);
+                           }
+                           matar_tras_cabecera(2);
+                           const Estado estado = terminar();
+                           ADD_FAILURE() << "not killed; the end answered " << estado;
+                         }};
+  ASSERT_TRUE(escritora.esperar());
+  serie('B');
+  serie('C');
+  leer_sin_poder_escribir(*this, base, *nadie, respondidos);
+  escritora.avisar();
+  EXPECT_FALSE(escritora.terminar());
+  leer_sin_poder_escribir(*this, base, *nadie, respondidos);
 }
 
 class Muertes : public Cortes {
