@@ -26,36 +26,45 @@ bool es_ajeno(const std::filesystem::path& ruta) {
 }
 
 /// Says why a lock file cannot be used: the status alone would read as damage.
-void avisar_fallo(const std::filesystem::path& ruta, int error) {
-  avisar(unir("cannot use ", ruta.native(), ": ", std::strerror(error)));
+void avisar_fallo(const std::filesystem::path& ruta, std::string_view causa) {
+  avisar(unir("cannot use ", ruta.native(), ": ", causa));
 }
 
 }  // namespace
 
-int Cerrojo::intentar(const std::filesystem::path& ruta) {
-  Descriptor archivo(ruta, O_RDWR | O_CREAT);
-  if (!archivo) return errno;
-  if (::flock(archivo.numero(), LOCK_EX | LOCK_NB) != 0) return errno;
+int Cerrojo::intentar(const std::filesystem::path& ruta, std::string& causa) {
+  // Other stations hold it open, so a link in its place is refused, never swapped under them.
+  Descriptor archivo(ruta, O_RDWR | O_CREAT, Exigencia::kPropio);
+  if (!archivo) {
+    causa = archivo.causa();
+    return errno;
+  }
+  if (::flock(archivo.numero(), LOCK_EX | LOCK_NB) != 0) {
+    causa = std::strerror(errno);
+    return errno;
+  }
   archivo_ = std::move(archivo);
   return 0;
 }
 
 Estado Cerrojo::tomar(std::string_view nombre) {
   const std::filesystem::path ruta = ruta_de(nombre);
-  const int error = intentar(ruta);
+  std::string causa;
+  const int error = intentar(ruta, causa);
   if (error == 0) return Estado::kCorrecto;
   if (error == EWOULDBLOCK) return Estado::kArchivoEnUso;
-  avisar_fallo(ruta, error);
+  avisar_fallo(ruta, causa);
   return Estado::kErrorDeDisco;
 }
 
 std::optional<int> Cerrojo::tomar_el_primero(std::string_view nombre, int ultimo) {
   for (int numero = 1; numero <= ultimo; ++numero) {
     const std::filesystem::path ruta = ruta_de(unir(nombre, ".", std::to_string(numero)));
-    const int error = intentar(ruta);
+    std::string causa;
+    const int error = intentar(ruta, causa);
     if (error == 0) return numero;
-    if (error != EWOULDBLOCK && !es_ajeno(ruta)) {
-      avisar_fallo(ruta, error);
+    if (error != EWOULDBLOCK && !(error == EACCES && es_ajeno(ruta))) {
+      avisar_fallo(ruta, causa);
       return std::nullopt;
     }
   }

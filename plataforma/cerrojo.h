@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "plataforma/descriptor.h"
@@ -26,8 +27,8 @@ class Cerrojo {
 
  private:
   /// One attempt at the lock: 0 if it is taken, else the system's error (EWOULDBLOCK if somebody
-  /// holds it).
-  int intentar(const std::filesystem::path& ruta);
+  /// holds it), and in `causa` why in words.
+  int intentar(const std::filesystem::path& ruta, std::string& causa);
 
   Descriptor archivo_;
 };

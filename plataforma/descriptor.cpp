@@ -1,16 +1,45 @@
 #include "plataforma/descriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "plataforma/ruta.h"
 
 namespace zun {
 
-Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones) {
+Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones, Exigencia exigencia) {
+  if (exigencia == Exigencia::kCualquiera) {
+    abrir(ruta, opciones);
+    return;
+  }
+  // The open of a FIFO would wait for its other end, and its reads for data.
+  abrir(ruta, opciones | O_NONBLOCK | (exigencia == Exigencia::kPropio ? O_NOFOLLOW : 0));
+  if (numero_ < 0) {
+    if (errno == ELOOP && exigencia == Exigencia::kPropio) rechazar(Rechazo::kEnlace);
+    // What a FIFO without a reader, a device without its driver, or a folder answers a write.
+    if (errno == ENXIO || errno == EISDIR) rechazar(Rechazo::kNoRegular);
+    return;
+  }
+  struct stat estado {};
+  if (fstat(numero_, &estado) != 0) {
+    error_ = errno;
+    ::close(std::exchange(numero_, -1));
+    errno = error_;
+  } else if (!S_ISREG(estado.st_mode)) {
+    rechazar(Rechazo::kNoRegular);
+  } else if (exigencia == Exigencia::kPropio && estado.st_nlink > 1) {
+    rechazar(Rechazo::kOtroNombre);
+  } else if ((opciones & O_NONBLOCK) == 0) {
+    fcntl(numero_, F_SETFL, fcntl(numero_, F_GETFL) & ~O_NONBLOCK);
+  }
+}
+
+void Descriptor::abrir(const std::filesystem::path& ruta, int opciones) {
   const auto abrir = [&] { return ::open(ruta.c_str(), opciones | O_CLOEXEC, 0660); };
   numero_ = abrir();
   if (numero_ < 0 && errno == ENOENT && (opciones & O_CREAT) != 0) {
@@ -19,12 +48,40 @@ Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones) {
     errno = error == std::errc::file_exists ? ENOTDIR : error.value();
     if (!error) numero_ = abrir();
   }
+  error_ = numero_ < 0 ? errno : 0;
 }
 
-Descriptor::Descriptor(Descriptor&& otro) noexcept : numero_(std::exchange(otro.numero_, -1)) {}
+void Descriptor::rechazar(Rechazo rechazo) {
+  if (numero_ >= 0) ::close(std::exchange(numero_, -1));
+  rechazo_ = rechazo;
+  // Whoever reads errno alone learns that the file is there, and not one to use.
+  error_ = rechazo == Rechazo::kEnlace ? ELOOP : rechazo == Rechazo::kOtroNombre ? EMLINK : EINVAL;
+  errno = error_;
+}
+
+std::string Descriptor::causa() const {
+  switch (rechazo_) {
+    case Rechazo::kEnlace:
+      return "it is a symbolic link, and a file of the installation's own is never opened "
+             "through one";
+    case Rechazo::kOtroNombre:
+      return "it has another name too (a hard link), and a file of the installation's own is "
+             "never written through one";
+    case Rechazo::kNoRegular:
+      return "it is not a regular file";
+    case Rechazo::kNinguno:
+      break;
+  }
+  return std::strerror(error_);
+}
+
+Descriptor::Descriptor(Descriptor&& otro) noexcept
+    : numero_(std::exchange(otro.numero_, -1)), error_(otro.error_), rechazo_(otro.rechazo_) {}
 
 Descriptor& Descriptor::operator=(Descriptor&& otro) noexcept {
   std::swap(numero_, otro.numero_);
+  std::swap(error_, otro.error_);
+  std::swap(rechazo_, otro.rechazo_);
   return *this;
 }
 

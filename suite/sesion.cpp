@@ -1,6 +1,9 @@
 // The session services that every program calls as it ends.
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <tuple>
 
 #include "COPYS/marco.h"
@@ -21,6 +24,18 @@ bool es_acceso_a_archivo(const Texto<20>& programa) {
   return programa[7] == ' ' && (mayuscula(programa[4]) == 'A' || es_creador);
 }
 
+/// The log is the installation's own, in the folder that its group shares. What a member put in its
+/// place, a link or another name of somebody's file, is replaced by a new file, never written
+/// through: nothing depends on the log, and a refusal would lose every later line of every station.
+Descriptor abrir_bitacora(const std::filesystem::path& ruta) {
+  Descriptor archivo(ruta, O_WRONLY | O_CREAT | O_APPEND, Exigencia::kPropio);
+  if (archivo || !archivo.rechazado() || unlink(ruta.c_str()) != 0) return archivo;
+  // Another station may replace it at the same moment: then its file is taken.
+  archivo = {ruta, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, Exigencia::kPropio};
+  if (archivo || errno != EEXIST) return archivo;
+  return {ruta, O_WRONLY | O_APPEND, Exigencia::kPropio};
+}
+
 std::string sello(const Fecha& fecha, const Hora& hora) {
   return unir(editar_codigo("9999/99/99", fecha), " ", editar_codigo("99:99:99.99", hora));
 }
@@ -30,7 +45,7 @@ class Sconr974 {
  public:
   void ejecutar(SinUso, const RegBitacoraEjecucion& registro) {
     if (es_acceso_a_archivo(registro.programa_bitacora)) return;
-    if (!archivo_) archivo_ = {ajustes().raiz / "bitacora.log", O_WRONLY | O_CREAT | O_APPEND};
+    if (!archivo_) archivo_ = abrir_bitacora(ajustes().raiz / "bitacora.log");
     std::string linea =
         unir(sello(registro.fecha_inicio_bitacora, registro.hora_inicio_bitacora), " - ",
              sello(registro.fecha_fin_bitacora, registro.hora_fin_bitacora), " ",

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "plataforma/campos.h"
 #include "plataforma/gestor/fallo.h"
 
 namespace zun::gestor {
@@ -26,13 +27,16 @@ constexpr std::chrono::nanoseconds kSuenoMaximo = std::chrono::milliseconds{100}
 
 using Campana = std::atomic<std::uint32_t>;
 
-Campana* compartir_campana(const Descriptor& archivo) {
-  if (!archivo) throw Fallo(std::strerror(errno));
+Campana* compartir_campana(const Descriptor& archivo, const std::filesystem::path& ruta) {
+  if (!archivo) throw Fallo(unir(ruta.native(), ": ", archivo.causa()));
   const int error = posix_fallocate(archivo.numero(), 0, sizeof(Campana));
-  if (error != 0) throw Fallo(std::strerror(error));
+  if (error != 0) {
+    throw Fallo(unir(ruta.native(), " could not be written: ", std::strerror(error)),
+                error == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco);
+  }
   void* memoria =
       mmap(nullptr, sizeof(Campana), PROT_READ | PROT_WRITE, MAP_SHARED, archivo.numero(), 0);
-  if (memoria == MAP_FAILED) throw Fallo(std::strerror(errno));
+  if (memoria == MAP_FAILED) throw Fallo(unir(ruta.native(), ": ", std::strerror(errno)));
   return static_cast<Campana*>(memoria);
 }
 
@@ -52,8 +56,11 @@ int tipo_de(Uso uso) {
 
 }  // namespace
 
+// Every station holds the file open and maps it, so a link in its place is refused, never swapped
+// under them.
 Estaciones::Estaciones(const std::filesystem::path& ruta)
-    : archivo_(ruta, O_RDWR | O_CREAT), campana_(compartir_campana(archivo_)) {}
+    : archivo_(ruta, O_RDWR | O_CREAT, Exigencia::kPropio),
+      campana_(compartir_campana(archivo_, ruta)) {}
 
 Estaciones::~Estaciones() { munmap(campana_, sizeof(Campana)); }
 
