@@ -18,7 +18,9 @@ Estado abrir_en_disco(Descriptor& archivo, std::string_view texto, int opciones)
   const auto ruta = Ruta::de(texto);
   if (!ruta) return Estado::kRutaInvalida;
   const bool nuevo = (opciones & O_CREAT) != 0;
-  Descriptor abierto(nuevo ? ruta->en_disco_para_crear() : ruta->en_disco(), opciones);
+  // A FIFO would hold the read, and a folder has no lines.
+  Descriptor abierto(nuevo ? ruta->en_disco_para_crear() : ruta->en_disco(), opciones,
+                     Exigencia::kRegular);
   if (!abierto && errno == EEXIST) return Estado::kArchivoExistente;
   if (!abierto) return errno == ENOENT ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
   archivo = std::move(abierto);

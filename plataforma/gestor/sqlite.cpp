@@ -21,6 +21,7 @@ namespace zun::gestor {
 namespace {
 
 constexpr const char* kDeOtraVersion = "it is not a database of this version of the module";
+constexpr const char* kNoRegular = "it is not a regular file";
 constexpr const char* kOcupadaParaConvertir =
     "it must be converted to this version's checksums, which needs it alone, and another "
     "connection has it open: close every other connection to it, such as a sqlite3 shell, and "
@@ -78,8 +79,8 @@ Formato formato_de(const std::filesystem::path& ruta) {
   constexpr std::size_t kIdDeAplicacion = 68;
   constexpr std::string_view kFirma{"SQLite format 3\0", 16};
   std::array<unsigned char, 100> cabecera{};
-  const Descriptor archivo(ruta, O_RDONLY);
-  if (!archivo) throw Fallo(std::strerror(errno));
+  const Descriptor archivo(ruta, O_RDONLY, Exigencia::kRegular);
+  if (!archivo) throw Fallo(archivo.causa());
   const ssize_t leidos = pread(archivo.numero(), cabecera.data(), cabecera.size(), 0);
   if (leidos < 0) throw Fallo(std::strerror(errno));
   if (leidos != static_cast<ssize_t>(cabecera.size()) ||
@@ -238,6 +239,11 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
                    const char* esquema)
     : ruta_(ruta), base_(nullptr, sqlite3_close), vaciadora_(nullptr, sqlite3_close) {
   std::error_code error;
+  // A FIFO would hold every read of it; nothing else can be made in its place.
+  if (const auto estado = std::filesystem::status(ruta, error);
+      std::filesystem::exists(estado) && !std::filesystem::is_regular_file(estado)) {
+    throw Fallo(kNoRegular);
+  }
   if (std::filesystem::file_size(ruta, error) == 0 || error) {
     crear(ruta, espera, esquema);
   } else {

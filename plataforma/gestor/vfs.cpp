@@ -10,6 +10,7 @@ SQLITE_EXTENSION_INIT1
 #endif
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -401,8 +402,20 @@ const sqlite3_io_methods kMetodos{
     .xUnfetch = nullptr,
 };
 
+/// Whether a file may be opened: one that is there must be a regular file. SQLite's open of a FIFO
+/// would not wait, but its reads would.
+bool es_regular_o_no_esta(sqlite3_filename nombre) {
+  struct stat estado {};
+  return nombre == nullptr || stat(nombre, &estado) != 0 || S_ISREG(estado.st_mode);
+}
+
 int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
           int* abiertas) {
+  archivo->pMethods = nullptr;
+  if (!es_regular_o_no_esta(nombre)) {
+    sqlite3_log(SQLITE_CANTOPEN, "%s: it is not a regular file", nombre);
+    return SQLITE_CANTOPEN;
+  }
   const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
                                                           : Tipo::kOtro;

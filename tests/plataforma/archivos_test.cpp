@@ -1,4 +1,6 @@
 // Paths, and the files that the run-time handles: line-sequential and indexed.
+#include <sys/stat.h>
+
 #include "plataforma/archivo_indexado.h"
 #include "plataforma/archivo_texto.h"
 #include "plataforma/ruta.h"
@@ -91,13 +93,17 @@ TEST_F(Textos, TellALineThatHoldsMoreThanItsRecordUnlessItIsBlanks) {
   }
 }
 
+// A folder or a FIFO in a text file's place is refused at its open: a FIFO would hold the read.
 TEST_F(Textos, AFileThatCannotBeReadIsNotAnEmptyOne) {
   LectorDeTexto lector;
   EXPECT_EQ(lector.abrir(kRuta), kArchivoInexistente);
   ASSERT_TRUE(crear_carpeta(kRuta));
-  ASSERT_EQ(lector.abrir(kRuta), kCorrecto);
+  EXPECT_EQ(lector.abrir(kRuta), kErrorDeDisco);
+  ASSERT_TRUE(crear_carpeta(R"(C:\FIFO)"));
+  ASSERT_EQ(mkfifo((raiz_ / "C/FIFO/T.TXT").c_str(), 0660), 0);
+  EXPECT_EQ(lector.abrir(R"(C:\FIFO\T.TXT)"), kErrorDeDisco);
   std::string linea = "???";
-  EXPECT_EQ(lector.leer(linea), kErrorDeDisco);
+  EXPECT_EQ(lector.leer(linea), kNoAbierto);
 }
 
 TEST_F(Textos, WritingDropsTrailingBlanksAndReplacesNoFile) {

@@ -1,10 +1,15 @@
 // One station: the call forms, bad input, the life of a file and failing storage.
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "COPYS/servicios.h"
 #include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/disco_lleno.h"
 #include "tests/plataforma/gestor/bloque.h"
+#include "tests/plataforma/gestor/plana.h"
 
 namespace zun {
 namespace {
@@ -279,6 +284,42 @@ TEST_F(Gestor, ATransactionThatStorageDropsFailsUntilItIsAborted) {
   EXPECT_THAT(leer_ruta(kRuta), ElementsAre("A1aa", "D1dd"));
   ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
   EXPECT_EQ(dos.operar(kLeerPrimero), kFinDeArchivo);
+}
+
+using SinBase = Instalacion;
+
+// A FIFO in the database's place would hold a station at its first read of it, waiting for a
+// writer, and so every station after it; a plain connection through the checksums likewise.
+TEST_F(SinBase, WhatIsNotARegularFileInTheDatabasesPlaceIsRefusedAtOnce) {
+  const std::filesystem::path base = raiz_ / "archivos.db";
+  for (const bool es_fifo : {true, false}) {
+    std::filesystem::remove_all(base);
+    ASSERT_TRUE(es_fifo ? mkfifo(base.c_str(), 0660) == 0 : std::filesystem::create_directory(base));
+    OtraEstacion estacion{*this, [&](const Enlace& enlace) {
+                            CaptureStderr();
+                            EXPECT_EQ(iniciar(), kErrorDeDisco);
+                            EXPECT_THAT(GetCapturedStderr(),
+                                        testing::HasSubstr(base.native() +
+                                                           ": it is not a regular file"));
+                            sqlite3* plana = nullptr;
+                            sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READWRITE,
+                                            gestor::vfs_con_sumas());
+                            EXPECT_NE(sqlite3_exec(plana, "PRAGMA schema_version", nullptr,
+                                                   nullptr, nullptr),
+                                      SQLITE_OK);
+                            sqlite3_close(plana);
+                            enlace.avisar();
+                          }};
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+    while (!estacion.hay_aviso() && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    if (std::chrono::steady_clock::now() >= limite) {
+      estacion.matar();
+      FAIL() << "the station still waits, " << (es_fifo ? "on a FIFO" : "on a folder");
+    }
+    EXPECT_TRUE(estacion.terminar()) << (es_fifo ? "a FIFO" : "a folder");
+  }
 }
 
 }  // namespace
