@@ -16,6 +16,7 @@ SQLITE_EXTENSION_INIT1
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -357,6 +358,20 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
   return abierto.escribir(sellada.data(), cuantos, lugar);
 }
 
+/// A connection that cannot count on a write leaving the rest of its sector alone pads each commit
+/// out to its sector, syncs the log to there, and writes the frame across that point in two parts.
+/// The checksum in a frame's header covers its whole page, stamped, so the first part could not be
+/// written right before the last came, after the sync: such a connection is refused. The line is
+/// for a sqlite3 shell, which shows only "unable to open database file" for an open that fails.
+int rechazar_sin_psow(const Abierto& abierto) {
+  const std::string texto = abierto.nombre_corto() +
+                            ": psow=0 is refused: the checksums need every write to leave the rest "
+                            "of its sector alone, as the disks that hold an installation do";
+  sqlite3_log(SQLITE_CANTOPEN, "%s", texto.c_str());
+  std::fprintf(stderr, "zundaliveras: %s\n", texto.c_str());
+  return SQLITE_CANTOPEN;
+}
+
 template <auto Metodo, class... Argumentos>
 int delegar(sqlite3_file* archivo, Argumentos... argumentos) {
   sqlite3_file* real = de(archivo).real();
@@ -383,7 +398,15 @@ const sqlite3_io_methods kMetodos{
     .xLock = delegar<&sqlite3_io_methods::xLock, int>,
     .xUnlock = delegar<&sqlite3_io_methods::xUnlock, int>,
     .xCheckReservedLock = delegar<&sqlite3_io_methods::xCheckReservedLock, int*>,
-    .xFileControl = delegar<&sqlite3_io_methods::xFileControl, int, void*>,
+    .xFileControl =
+        [](sqlite3_file* archivo, int operacion, void* argumento) {
+          // What the connection is left with is what the caller reads back.
+          if (operacion == SQLITE_FCNTL_POWERSAFE_OVERWRITE && *static_cast<int*>(argumento) == 0) {
+            *static_cast<int*>(argumento) = 1;
+            return rechazar_sin_psow(de(archivo));
+          }
+          return delegar<&sqlite3_io_methods::xFileControl>(archivo, operacion, argumento);
+        },
     .xSectorSize = delegar<&sqlite3_io_methods::xSectorSize>,
     .xDeviceCharacteristics =
         [](sqlite3_file* archivo) {
@@ -431,6 +454,15 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
     abierto->~Abierto();
     archivo->pMethods = nullptr;
     return codigo;
+  }
+  // SQLite reads whether to pad the log from the database's file.
+  if (tipo == Tipo::kBase &&
+      (real->pMethods->xDeviceCharacteristics(real) & SQLITE_IOCAP_POWERSAFE_OVERWRITE) == 0) {
+    const int rechazo = rechazar_sin_psow(*abierto);
+    real->pMethods->xClose(real);
+    abierto->~Abierto();
+    archivo->pMethods = nullptr;
+    return rechazo;
   }
   if (const char* base = tipo == Tipo::kLog ? sqlite3_filename_database(nombre) : nullptr;
       base != nullptr && *base != '\0') {

@@ -16,6 +16,8 @@ namespace zun {
 namespace {
 
 using enum Estado;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
 namespace fs = std::filesystem;
 
 /// Records of a size that makes a batch of them larger than a station's cache.
@@ -322,36 +324,28 @@ TEST_F(Log, APlainCheckpointLeavesTheInstallationReadable) {
 }
 
 // A connection that cannot count on a write leaving the rest of its sector alone pads each commit
-// out to a whole sector, and SQLite splits the write of the last padding page at the point that it
-// syncs to: such a log recovers whole too.
-TEST_F(Log, ALogPaddedToItsSectorsIsRecoveredWhole) {
-  const auto lectora = lectora_plana(*this, base());
-  OtraEstacion escritora{
-      *this, [&](const Enlace& enlace) {
-        sqlite3* plana = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(unir("file:", base().native(), "?psow=0").c_str(), &plana,
-                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, gestor::vfs_con_sumas()),
-                  SQLITE_OK);
-        ejecutar(plana, "PRAGMA synchronous = FULL");
-        ejecutar(plana, "CREATE TABLE prueba (n INTEGER PRIMARY KEY, datos BLOB)");
-        for (int i = 0; i < 5; ++i) {
-          ejecutar(plana,
-                   unir("INSERT INTO prueba VALUES (", std::to_string(i), ", zeroblob(3000))"));
-        }
-        enlace.avisar();
-        enlace.esperar();
-      }};
-  ASSERT_TRUE(escritora.esperar());
-  escritora.matar();
-  lectora->matar();
-  sqlite3* plana = conectar_con_sumas(base());
-  sqlite3_stmt* cuenta = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT count(*) FROM prueba", -1, &cuenta, nullptr),
-            SQLITE_OK)
-      << sqlite3_errmsg(plana);
-  ASSERT_EQ(sqlite3_step(cuenta), SQLITE_ROW) << sqlite3_errmsg(plana);
-  EXPECT_EQ(sqlite3_column_int(cuenta, 0), 5);
-  sqlite3_finalize(cuenta);
+// out to a whole sector, and SQLite splits the write of the frame at that point, syncs the first
+// part, and writes the rest after. The checksum in a frame's header covers its stamped page, which
+// is whole only at the last part: the first could not be right. Such a connection is refused, at its
+// open or where it turns the setting off, with a line that says why.
+TEST_F(Log, AConnectionThatCannotCountOnPowersafeOverwritesIsRefused) {
+  sqlite3* plana = nullptr;
+  CaptureStderr();
+  EXPECT_NE(sqlite3_open_v2(unir("file:", base().native(), "?psow=0").c_str(), &plana,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, gestor::vfs_con_sumas()),
+            SQLITE_OK);
+  sqlite3_close(plana);
+  EXPECT_THAT(GetCapturedStderr(), testing::HasSubstr("archivos.db: psow=0 is refused"));
+  plana = conectar_con_sumas(base());
+  int apagado = 0;
+  CaptureStderr();
+  EXPECT_NE(sqlite3_file_control(plana, "main", SQLITE_FCNTL_POWERSAFE_OVERWRITE, &apagado),
+            SQLITE_OK);
+  EXPECT_THAT(GetCapturedStderr(), testing::HasSubstr("archivos.db: psow=0 is refused"));
+  int vigente = -1;
+  ASSERT_EQ(sqlite3_file_control(plana, "main", SQLITE_FCNTL_POWERSAFE_OVERWRITE, &vigente),
+            SQLITE_OK);
+  EXPECT_EQ(vigente, 1);
   sqlite3_close(plana);
 }
 
