@@ -7,8 +7,13 @@
 namespace zun::gestor {
 
 int Abierto::fallar(int codigo, Accion accion, std::string archivo) {
+  // SQLite answers a full disk as full only at a write of its own pages, where a write cut short
+  // leaves errno as it was; met elsewhere, such as where the log's index grows, it answers an I/O
+  // error.
+  const int error = codigo == SQLITE_FULL ? ENOSPC : errno;
+  if (error == ENOSPC) codigo = SQLITE_FULL;
   fallo = FalloDeDisco{
-      .codigo = codigo, .accion = accion, .archivo = std::move(archivo), .error = errno};
+      .codigo = codigo, .accion = accion, .archivo = std::move(archivo), .error = error};
   return codigo;
 }
 

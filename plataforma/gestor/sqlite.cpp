@@ -29,7 +29,7 @@ constexpr const char* kOcupadaParaConvertir =
 
 [[noreturn]] void fallar(sqlite3* base, int codigo) {
   const int clase = codigo & 0xFF;
-  if (clase == SQLITE_FULL) throw Fallo(sqlite3_errstr(codigo), Estado::kDiscoLleno);
+  if (clase == SQLITE_FULL) throw Fallo(describir_fallo(base, codigo), Estado::kDiscoLleno);
   if (clase == SQLITE_BUSY) throw Fallo(sqlite3_errstr(codigo), Estado::kBloqueado);
   throw Fallo(describir_fallo(base, codigo));
 }
@@ -113,8 +113,11 @@ void quitar_restos(const std::filesystem::path& ruta) {
   for (const auto& resto : en_obra(ruta)) unlink(resto.c_str());
 }
 
+/// A call of the system's on `ruta` failed: a full disk is full.
 [[noreturn]] void fallar_en(const std::filesystem::path& ruta) {
-  throw Fallo(unir(ruta.native(), ": ", std::strerror(errno)));
+  const int error = errno;
+  throw Fallo(unir(ruta.native(), ": ", std::strerror(error)),
+              error == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco);
 }
 
 /// Forces a file or folder to disk.
@@ -146,10 +149,10 @@ void crear(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
   }
   sincronizar_en_disco(obra, 0);
   if (link(obra.c_str(), ruta.c_str()) != 0) {
-    if (errno != EEXIST) throw Fallo(std::strerror(errno));
+    if (errno != EEXIST) fallar_en(ruta);
     std::error_code error;
     if (std::filesystem::file_size(ruta, error) == 0 && rename(obra.c_str(), ruta.c_str()) != 0) {
-      throw Fallo(std::strerror(errno));
+      fallar_en(ruta);
     }
   }
   sincronizar_en_disco(ruta.parent_path(), O_DIRECTORY);

@@ -1,13 +1,17 @@
 // One station: the call forms, bad input, the life of a file and failing storage.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "COPYS/servicios.h"
+#include "plataforma/descriptor.h"
 #include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/disco_lleno.h"
+#include "tests/apoyo/disco_pequeno.h"
 #include "tests/plataforma/gestor/bloque.h"
 #include "tests/plataforma/gestor/plana.h"
 
@@ -320,6 +324,41 @@ TEST_F(SinBase, WhatIsNotARegularFileInTheDatabasesPlaceIsRefusedAtOnce) {
     }
     EXPECT_TRUE(estacion.terminar()) << (es_fifo ? "a FIFO" : "a folder");
   }
+}
+
+// Past about four thousand frames, a write must grow the index of the log beside it. The log here
+// has room for its frames already, as one that a power cut left long does, so that only the index
+// meets the full disk.
+TEST_F(SinBase, AFullDiskMetWhereTheLogsIndexGrowsIsAFullDisk) {
+  constexpr std::size_t kGrande = 30'000;
+  DiscoPequeno disco;
+  const std::filesystem::path raiz = raiz_ / "disco";
+  if (const std::string motivo = disco.montar(raiz, std::size_t{64} << 20); !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  ajustar("ZUNDALIVERAS_RAIZ", raiz);
+  ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 8}})}}.codificar()),
+            kCorrecto);
+  reiniciar();
+  {
+    const Descriptor log(raiz / "archivos.db-wal", O_WRONLY | O_CREAT | O_EXCL);
+    ASSERT_TRUE(log);
+    ASSERT_EQ(posix_fallocate(log.numero(), 0, std::int64_t{40} << 20), 0);
+  }
+  Bloque dos;
+  ASSERT_EQ(dos.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
+  disco.llenar();
+  CaptureStderr();
+  ASSERT_EQ(iniciar(), kCorrecto);
+  Estado estado = kCorrecto;
+  for (int i = 0; i < 1'200 && correcto(estado); ++i) {
+    estado = dos.insertar(unir(Digitos<8>{i}, std::string(kGrande - 8, 'x')));
+  }
+  if (correcto(estado)) estado = terminar();
+  EXPECT_EQ(estado, kDiscoLleno);
+  EXPECT_EQ(abortar(), kCorrecto);
+  EXPECT_THAT(GetCapturedStderr(),
+              testing::HasSubstr("archivos.db-shm could not be written: No space left on device"));
 }
 
 }  // namespace
