@@ -417,8 +417,8 @@ const sqlite3_io_methods kMetodos{
         [](sqlite3_file* archivo, int region, int tamano, int crecer, void volatile** memoria) {
           // The log's index is the database's file's, named for it; it grows as the log does.
           Abierto& abierto = de(archivo);
-          const int codigo = delegar<&sqlite3_io_methods::xShmMap>(archivo, region, tamano,
-                                                                   crecer, memoria);
+          const int codigo =
+              delegar<&sqlite3_io_methods::xShmMap>(archivo, region, tamano, crecer, memoria);
           // Only an I/O error comes of a call of the system's, whose errno says what it met.
           if ((codigo & 0xFF) != SQLITE_IOERR) return codigo;
           return abierto.fallar(codigo, Accion::kEscribir, abierto.nombre_corto() + "-shm");

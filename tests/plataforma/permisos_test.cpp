@@ -115,7 +115,8 @@ TEST_F(Permisos, NoFileOfTheInstallationIsWrittenThroughALinkPlantedInItsPlace) 
       {"cerrojos/A", [] { return Cerrojo{}.tomar("A"); }, false}};
   int numero = 0;
   for (const Caso& caso : casos) {
-    for (const Plantado plantado : {Plantado::kEnlace, Plantado::kEnlaceRoto, Plantado::kOtroNombre}) {
+    for (const Plantado plantado :
+         {Plantado::kEnlace, Plantado::kEnlaceRoto, Plantado::kOtroNombre}) {
       const fs::path raiz = raiz_ / std::to_string(++numero);
       const fs::path ajeno = raiz_ / ("ajeno" + std::to_string(numero));
       const fs::path ruta = raiz / caso.nombre;

@@ -298,22 +298,21 @@ TEST_F(SinBase, WhatIsNotARegularFileInTheDatabasesPlaceIsRefusedAtOnce) {
   const std::filesystem::path base = raiz_ / "archivos.db";
   for (const bool es_fifo : {true, false}) {
     std::filesystem::remove_all(base);
-    ASSERT_TRUE(es_fifo ? mkfifo(base.c_str(), 0660) == 0 : std::filesystem::create_directory(base));
-    OtraEstacion estacion{*this, [&](const Enlace& enlace) {
-                            CaptureStderr();
-                            EXPECT_EQ(iniciar(), kErrorDeDisco);
-                            EXPECT_THAT(GetCapturedStderr(),
-                                        testing::HasSubstr(base.native() +
-                                                           ": it is not a regular file"));
-                            sqlite3* plana = nullptr;
-                            sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READWRITE,
-                                            gestor::vfs_con_sumas());
-                            EXPECT_NE(sqlite3_exec(plana, "PRAGMA schema_version", nullptr,
-                                                   nullptr, nullptr),
-                                      SQLITE_OK);
-                            sqlite3_close(plana);
-                            enlace.avisar();
-                          }};
+    ASSERT_TRUE(es_fifo ? mkfifo(base.c_str(), 0660) == 0
+                        : std::filesystem::create_directory(base));
+    OtraEstacion estacion{
+        *this, [&](const Enlace& enlace) {
+          CaptureStderr();
+          EXPECT_EQ(iniciar(), kErrorDeDisco);
+          EXPECT_THAT(GetCapturedStderr(),
+                      testing::HasSubstr(base.native() + ": it is not a regular file"));
+          sqlite3* plana = nullptr;
+          sqlite3_open_v2(base.c_str(), &plana, SQLITE_OPEN_READWRITE, gestor::vfs_con_sumas());
+          EXPECT_NE(sqlite3_exec(plana, "PRAGMA schema_version", nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+          sqlite3_close(plana);
+          enlace.avisar();
+        }};
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds{10};
     while (!estacion.hay_aviso() && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(std::chrono::milliseconds{10});

@@ -326,8 +326,8 @@ TEST_F(Log, APlainCheckpointLeavesTheInstallationReadable) {
 // A connection that cannot count on a write leaving the rest of its sector alone pads each commit
 // out to a whole sector, and SQLite splits the write of the frame at that point, syncs the first
 // part, and writes the rest after. The checksum in a frame's header covers its stamped page, which
-// is whole only at the last part: the first could not be right. Such a connection is refused, at its
-// open or where it turns the setting off, with a line that says why.
+// is whole only at the last part: the first could not be right. Such a connection is refused, at
+// its open or where it turns the setting off, with a line that says why.
 TEST_F(Log, AConnectionThatCannotCountOnPowersafeOverwritesIsRefused) {
   sqlite3* plana = nullptr;
   CaptureStderr();
