@@ -18,7 +18,12 @@ Descriptor::Descriptor(const std::filesystem::path& ruta, int opciones, Exigenci
     return;
   }
   // The open of a FIFO would wait for its other end, and its reads for data.
-  abrir(ruta, opciones | O_NONBLOCK | (exigencia == Exigencia::kPropio ? O_NOFOLLOW : 0));
+  const int comprobando = O_NONBLOCK | (exigencia == Exigencia::kPropio ? O_NOFOLLOW : 0);
+  if (exigencia == Exigencia::kPropio && (opciones & (O_CREAT | O_EXCL)) == O_CREAT) {
+    abrir_o_crear_de_nuevo(ruta, opciones | comprobando);
+  } else {
+    abrir(ruta, opciones | comprobando);
+  }
   if (numero_ < 0) {
     if (errno == ELOOP && exigencia == Exigencia::kPropio) rechazar(Rechazo::kEnlace);
     // What a FIFO without a reader, a device without its driver, or a folder answers a write.
@@ -49,6 +54,18 @@ void Descriptor::abrir(const std::filesystem::path& ruta, int opciones) {
     if (!error) numero_ = abrir();
   }
   error_ = numero_ < 0 ? errno : 0;
+}
+
+void Descriptor::abrir_o_crear_de_nuevo(const std::filesystem::path& ruta, int opciones) {
+  // Each round either finds the file or makes it; only another station that makes or removes it at
+  // the same moment sends it round again.
+  constexpr int kVueltas = 8;
+  for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
+    abrir(ruta, opciones & ~O_CREAT);
+    if (numero_ >= 0 || errno != ENOENT) return;
+    abrir(ruta, opciones | O_EXCL);
+    if (numero_ >= 0 || errno != EEXIST) return;
+  }
 }
 
 void Descriptor::rechazar(Rechazo rechazo) {

@@ -46,6 +46,9 @@ class Descriptor {
   enum class Rechazo { kNinguno, kEnlace, kOtroNombre, kNoRegular };
 
   void abrir(const std::filesystem::path& ruta, int opciones);
+  /// Opens the file that is there, or makes one anew with O_EXCL, so that a file is never made
+  /// through a name that is not its own.
+  void abrir_o_crear_de_nuevo(const std::filesystem::path& ruta, int opciones);
   void rechazar(Rechazo rechazo);
 
   int numero_ = -1;
