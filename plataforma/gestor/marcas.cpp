@@ -224,14 +224,32 @@ int como_escritura(Abierto& log, int codigo) {
   return SQLITE_IOERR_WRITE;
 }
 
+/// A clearing is a mark of no frames of the log about to start: its checksum, which a mark of no
+/// frames leaves unused, holds the salt of the log that it ends, the header on disk as it is
+/// written, or 0 where that header is of no use (as in a clearing of an earlier build).
+Marca limpieza(std::uint64_t sal, std::int64_t pagina, const std::optional<Log>& terminado) {
+  const std::uint64_t de_la_terminada = terminado ? terminado->sal : 0;
+  return Marca{.sal = sal,
+               .pagina = pagina,
+               .suma = {static_cast<std::uint32_t>(de_la_terminada >> 32),
+                        static_cast<std::uint32_t>(de_la_terminada)}};
+}
+
+/// The salt of the log that a clearing ends, or 0 where it does not say.
+std::uint64_t sal_terminada(const Marca& limpia) {
+  return std::uint64_t{limpia.suma.s0} << 32 | limpia.suma.s1;
+}
+
 int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
   ArchivoDeMarcas& marcas = *log.marcas;
   if (const int codigo = marcas.abrir(log, true)) return codigo;
+  std::optional<Log> terminado;
+  if (const int codigo = log.cabecera_del_log(terminado)) return codigo;
   Cerrojo cerrojo(log, marcas);
   if (const int codigo = cerrojo.codigo()) return codigo;
   std::optional<Marca> marca;
   if (const int codigo = marcas.leer(log, marca)) return codigo;
-  const Marca limpia{.sal = sal, .pagina = pagina};
+  const Marca limpia = limpieza(sal, pagina, terminado);
   if (marca && (marca->marco > 0 || marca->sin_sincronizar)) {
     return escribir_y_sincronizar(log, marcas, cerrojo, limpia);
   }
@@ -283,10 +301,12 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   std::optional<Empezada> empezada;
   if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca, empezada) != SQLITE_OK) return;
   if (!sigue_en_su_lugar(log, propia).value_or(false)) return;
-  // The log has started over since the commit, or a later commit is marked. A mark of no frames
-  // of another salt claims nothing: a power cut may have kept the log's new header and not the
-  // clearing that came before it, unsynced.
+  // The log has started over since the commit, or a later commit is marked. A clearing that ends
+  // the commit's log leaves it unmarked, even while the log's new header is still to be written.
+  // One that ends an older log claims nothing: a power cut may have kept the log's new header and
+  // not the clearing that came before it, unsynced.
   if (marca && marca->sal != propia.sal && marca->marco == 0) {
+    if (sal_terminada(*marca) == propia.sal) return;
     std::optional<Log> cabecera;
     if (log.cabecera_del_log(cabecera) != SQLITE_OK || !cabecera || cabecera->sal != propia.sal) {
       return;

@@ -659,5 +659,59 @@ TEST_F(Marcas, AMarkOfNoFramesOfAnOlderLogDoesNotKeepTheNextCommitsUnmarked) {
   sqlite3_close(plana);
 }
 
+
+/// Syncs the log of `plana`, as the record manager does to store what it wrote in normal mode.
+void sincronizar_el_log(sqlite3* plana) {
+  sqlite3_file* log = nullptr;
+  ASSERT_EQ(sqlite3_file_control(plana, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log), SQLITE_OK);
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(log->pMethods->xSync(log, SQLITE_SYNC_NORMAL), SQLITE_OK);
+}
+
+/// A byte of the page of frame `marco` of the log of pages of 4096 bytes, changed.
+void danar_el_marco(const fs::path& log, int marco) {
+  std::string bytes = contenido(log);
+  bytes[32 + (marco - 1) * (24 + 4096) + 24 + 100] ^= 0x10;
+  escribir(log, bytes);
+}
+
+// A station syncs its log while another starts the log over, between the clearing of the file of
+// marks and the log's new header: it marks none of the old log's commits, and the new log's are
+// marked from its first, so that a byte changed in one of them is reported as damage.
+TEST_F(Marcas, ASyncInsideAnotherStationsRestartOfTheLogMarksNothingOfTheOldLog) {
+  OtraEstacion vieja{*this, [&](const Enlace& enlace) {
+                       sqlite3* plana = abrir();
+                       ejecutar(plana, "PRAGMA synchronous = NORMAL");
+                       ejecutar(plana, "UPDATE t SET v = zeroblob(990) WHERE id = 200");
+                       enlace.avisar();
+                       ASSERT_TRUE(enlace.esperar());
+                       sincronizar_el_log(plana);
+                       enlace.avisar();
+                       enlace.esperar();
+                     }};
+  ASSERT_TRUE(vieja.esperar());
+  OtraEstacion nueva{*this, [&](const Enlace&) {
+                       sqlite3* plana = abrir();
+                       ejecutar(plana, "PRAGMA wal_checkpoint");
+                       // Stopped after the clearing's sync, before the log's new header.
+                       antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos,
+                                               std::uint64_t lugar) {
+                         if (!ruta.ends_with("-wal") || cuantos != 32 || lugar != 0) return;
+                         antes_de_escribir = nullptr;
+                         vieja.avisar();
+                         EXPECT_TRUE(vieja.esperar());
+                       };
+                       for (int i = 1; i <= 5; ++i) {
+                         ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i),
+                                              ") WHERE id = ", std::to_string(i)));
+                       }
+                       raise(SIGKILL);
+                     }};
+  EXPECT_FALSE(nueva.terminar());
+  vieja.matar();
+  danar_el_marco(raiz_ / "prueba.db-wal", 2);
+  EXPECT_THAT(recuperar(), testing::HasSubstr("in frame 2 of prueba.db-wal is damaged"));
+}
+
 }  // namespace
 }  // namespace zun
