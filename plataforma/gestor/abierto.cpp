@@ -89,7 +89,7 @@ std::string describir(const FalloDeDisco& fallo) {
     case Accion::kAbrir:
       que = " could not be opened: ";
       break;
-    case Accion::kCerrar:
+    case Accion::kTomar:
       que = " could not be locked: ";
       break;
   }

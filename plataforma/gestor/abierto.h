@@ -22,7 +22,7 @@ namespace zun::gestor {
 enum class Tipo { kBase, kLog, kOtro };
 
 /// What a call that failed asked of a file.
-enum class Accion { kLeer, kEscribir, kSincronizar, kMedir, kAbrir, kCerrar };
+enum class Accion { kLeer, kEscribir, kSincronizar, kMedir, kAbrir, kTomar };
 
 /// The last failure of the disk that a file met: SQLite's code for it, what was asked, of which
 /// file, and the system's error.
@@ -53,14 +53,18 @@ struct Abierto {
   sqlite3_filename nombre;  ///< As SQLite gave it, which keeps it while the file is open.
   /// How long the connection waits for others, as the open gave it.
   std::chrono::milliseconds espera;
+  /// What is left of that wait for the write under way, which all of its waits on the file of marks
+  /// share, the mark at its commit's sync too: it is filled where a write begins, at the log's
+  /// header or at a transaction's first frame after frame 1, which follows the header.
+  std::chrono::steady_clock::duration por_esperar = espera;
   std::optional<FalloDeDisco> fallo;
   /// For a log, its file of marks.
   std::optional<ArchivoDeMarcas> marcas;
   std::optional<Confirmada> confirmada;
   /// The transaction that it writes, or wrote last, since it began in the log as it stands.
   std::optional<Empezada> empezada;
-  /// The last ficha that it drew, from a random start: no other connection draws the same.
-  std::uint64_t fichas = 0;
+  /// The last testigo that it drew, from a random start: no other connection draws the same.
+  std::uint64_t testigos = 0;
   std::optional<MarcoEnCurso> en_curso;
 
   sqlite3_file* real();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <tuple>
 
@@ -20,7 +21,7 @@ namespace {
 /// The file holds two records, each a magic number, its fields and an XXH3 sum of those: the mark,
 /// at its start (the salt, the page size, the frame, its checksum), whose magic number says whether
 /// it is known to be on disk; then the transaction begun last (the salt, its first frame, its
-/// ficha).
+/// testigo).
 constexpr std::uint32_t kMagiaDeLaMarca = 0x5A554E4D;       // "ZUNM"
 constexpr std::uint32_t kMagiaSinSincronizar = 0x5A554E42;  // "ZUNB"
 constexpr std::uint32_t kMagiaDeLaEmpezada = 0x5A554E54;    // "ZUNT"
@@ -42,43 +43,114 @@ bool es_integro(const unsigned char* bytes, std::size_t largo) {
 
 std::string ruta_de_marcas(const std::string& base) { return base + "-marca"; }
 
-ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base)
-    : base_(base), ruta_(ruta_de_marcas(base)), nombre_(ruta_.substr(ruta_.rfind('/') + 1)) {}
+ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base, bool solo_lectura)
+    : base_(base),
+      ruta_(ruta_de_marcas(base)),
+      nombre_(ruta_.substr(ruta_.rfind('/') + 1)),
+      solo_lectura_(solo_lectura) {}
 
-ArchivoDeMarcas::~ArchivoDeMarcas() {
+ArchivoDeMarcas::~ArchivoDeMarcas() { cerrar(); }
+
+void ArchivoDeMarcas::cerrar() {
   if (archivo_ >= 0) close(archivo_);
+  archivo_ = -1;
 }
 
-int ArchivoDeMarcas::abrir(Abierto& log, bool crear) {
-  if (archivo_ >= 0) return SQLITE_OK;
-  // A full disk keeps it from being made as it keeps any write.
+bool ArchivoDeMarcas::es_el_de_la_ruta() const {
+  struct stat en_la_ruta {};
+  return lstat(ruta_.c_str(), &en_la_ruta) == 0 && S_ISREG(en_la_ruta.st_mode) &&
+         en_la_ruta.st_nlink == 1 && en_la_ruta.st_dev == dispositivo_ &&
+         en_la_ruta.st_ino == nodo_;
+}
+
+int ArchivoDeMarcas::abrir_para_leer(Abierto& log) {
+  if (archivo_ >= 0 && !es_el_de_la_ruta()) cerrar();
+  return abrir(log, false);
+}
+
+int ArchivoDeMarcas::abrir_el_que_hay(Abierto& log, bool para_escribir, bool& plantado) {
+  plantado = false;
+  constexpr int kSinSeguir = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int archivo = solo_lectura_ ? -1 : open(ruta_.c_str(), O_RDWR | kSinSeguir);
+  const bool escribible = archivo >= 0;
+  // One that this connection may only read still tells the recovery what was synced.
+  if (archivo < 0 && !para_escribir && (solo_lectura_ || errno == EACCES || errno == EROFS)) {
+    archivo = open(ruta_.c_str(), O_RDONLY | kSinSeguir);
+  }
+  if (archivo < 0) {
+    plantado = errno == ELOOP || errno == EISDIR;
+    if (plantado || errno == ENOENT || (!para_escribir && errno == EACCES)) return SQLITE_OK;
+    return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+  }
+  struct stat abierto {};
+  if (fstat(archivo, &abierto) != 0 || !S_ISREG(abierto.st_mode) || abierto.st_nlink != 1) {
+    close(archivo);
+    plantado = true;
+    return SQLITE_OK;
+  }
+  archivo_ = archivo;
+  escribible_ = escribible;
+  dispositivo_ = abierto.st_dev;
+  nodo_ = abierto.st_ino;
+  return SQLITE_OK;
+}
+
+int ArchivoDeMarcas::hacer(Abierto& log) {
   const auto fallar = [&] {
     return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
   };
-  archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (archivo_ >= 0) return SQLITE_OK;
-  if (errno != ENOENT) return fallar();
-  if (!crear) return SQLITE_OK;
-  // It is made whole under another name first, so that a creator that dies leaves none that others
-  // may not open; one that another made meanwhile stands.
   struct stat de_la_base {};
-  if (stat(base_.c_str(), &de_la_base) != 0) {
-    return fallar();
+  if (stat(base_.c_str(), &de_la_base) != 0) return fallar();
+  const mode_t acceso = de_la_base.st_mode & 0777;
+  // Made as a file of no name, whole, and then linked in, so that it has one link at every moment
+  // and a creator that dies leaves nothing; where the file system makes none, under a name of its
+  // own with O_EXCL, which then takes the name only if none is there.
+  const std::size_t barra = ruta_.rfind('/');
+  const std::string carpeta = barra == std::string::npos ? "." : ruta_.substr(0, barra + 1);
+  std::string temporal;
+  int nuevo = open(carpeta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, acceso);
+  if (nuevo < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fallar();
+    temporal = ruta_ + "." + std::to_string(getpid());
+    if (unlink(temporal.c_str()) != 0 && errno != ENOENT) return fallar();
+    nuevo = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, acceso);
+    if (nuevo < 0) return fallar();
   }
-  const std::string nueva = ruta_ + "." + std::to_string(getpid());
-  const int hecha = open(nueva.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                         de_la_base.st_mode & 0777);
-  if (hecha < 0) return fallar();
-  if (geteuid() == 0) std::ignore = fchown(hecha, de_la_base.st_uid, de_la_base.st_gid);
-  const bool con_acceso = fchmod(hecha, de_la_base.st_mode & 0777) == 0;
-  close(hecha);
-  const bool puesta = con_acceso && (link(nueva.c_str(), ruta_.c_str()) == 0 || errno == EEXIST);
+  if (geteuid() == 0) std::ignore = fchown(nuevo, de_la_base.st_uid, de_la_base.st_gid);
+  bool puesto = fchmod(nuevo, acceso) == 0;
+  if (puesto && temporal.empty()) {
+    const std::string propio = "/proc/self/fd/" + std::to_string(nuevo);
+    puesto = linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  } else if (puesto) {
+    puesto = renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta_.c_str(), RENAME_NOREPLACE) == 0;
+  }
   const int error = errno;
-  unlink(nueva.c_str());
+  if (!puesto && !temporal.empty()) unlink(temporal.c_str());
+  close(nuevo);
   errno = error;
-  if (!puesta) return fallar();
-  archivo_ = open(ruta_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  return archivo_ >= 0 ? SQLITE_OK : fallar();
+  // One that another station made meanwhile stands.
+  return puesto || errno == EEXIST ? SQLITE_OK : fallar();
+}
+
+int ArchivoDeMarcas::abrir(Abierto& log, bool para_escribir) {
+  if (archivo_ >= 0 && (escribible_ || !para_escribir)) return SQLITE_OK;
+  cerrar();
+  if (para_escribir && solo_lectura_) {
+    errno = EROFS;
+    return log.fallar(SQLITE_READONLY, Accion::kAbrir, nombre_);
+  }
+  // The file made is opened again by its name, as another station would open it.
+  for (int vez = 0; vez < 4; ++vez) {
+    bool plantado = false;
+    if (const int codigo = abrir_el_que_hay(log, para_escribir, plantado)) return codigo;
+    if (archivo_ >= 0 || !para_escribir) return SQLITE_OK;
+    // It holds no data: what was planted in its place is only removed, never written through.
+    if (plantado && unlink(ruta_.c_str()) != 0 && errno != ENOENT) {
+      return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+    }
+    if (const int codigo = hacer(log)) return codigo;
+  }
+  return SQLITE_BUSY;
 }
 
 int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca) const {
@@ -108,7 +180,7 @@ int ArchivoDeMarcas::leer(Abierto& log, std::optional<Marca>& marca,
   if (hay(kLugarDeLaEmpezada + kLargoDeLaEmpezada) && leer32(otra) == kMagiaDeLaEmpezada &&
       es_integro(otra, kLargoDeLaEmpezada)) {
     empezada =
-        Empezada{.sal = sal_en(otra + 4), .marco = leer32(otra + 12), .ficha = leer64(otra + 16)};
+        Empezada{.sal = sal_en(otra + 4), .marco = leer32(otra + 12), .testigo = leer64(otra + 16)};
   }
   return SQLITE_OK;
 }
@@ -132,7 +204,7 @@ int ArchivoDeMarcas::escribir(Abierto& log, const Empezada& empezada) const {
   poner32(&bytes[0], kMagiaDeLaEmpezada);
   poner64(&bytes[4], empezada.sal);
   poner32(&bytes[12], static_cast<std::uint32_t>(empezada.marco));
-  poner64(&bytes[16], empezada.ficha);
+  poner64(&bytes[16], empezada.testigo);
   poner64(&bytes[24], suma_del_registro(bytes.data(), bytes.size()));
   if (pwrite(archivo_, bytes.data(), bytes.size(), kLugarDeLaEmpezada) ==
       static_cast<ssize_t>(bytes.size())) {
@@ -146,19 +218,42 @@ int ArchivoDeMarcas::sincronizar(Abierto& log) const {
   return log.fallar(SQLITE_IOERR_FSYNC, Accion::kSincronizar, nombre_);
 }
 
-int ArchivoDeMarcas::cerrar(Abierto& log) const {
+int ArchivoDeMarcas::esperar_el_cerrojo(Abierto& log, Espera espera) const {
   using Reloj = std::chrono::steady_clock;
-  const Reloj::time_point hasta = Reloj::now() + log.espera;
+  const Reloj::time_point inicio = Reloj::now();
+  const Reloj::time_point hasta = espera == Espera::kNinguna ? inicio : inicio + log.por_esperar;
   // Another holds it only for one read and write of the mark, so the first pauses are short.
   std::chrono::microseconds pausa{50};
+  int codigo = SQLITE_OK;
   while (flock(archivo_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return log.fallar(SQLITE_IOERR_LOCK, Accion::kCerrar, nombre_);
-    if (Reloj::now() >= hasta) return SQLITE_BUSY;
+    if (errno != EWOULDBLOCK) {
+      codigo = log.fallar(SQLITE_IOERR_LOCK, Accion::kTomar, nombre_);
+      break;
+    }
+    if (Reloj::now() >= hasta) {
+      codigo = SQLITE_BUSY;
+      break;
+    }
     std::this_thread::sleep_for(pausa);
     pausa = std::min<std::chrono::microseconds>(pausa * 2, std::chrono::milliseconds{10});
   }
-  return SQLITE_OK;
+  if (espera == Espera::kLaDeLaEscritura) {
+    log.por_esperar -= std::min<Reloj::duration>(log.por_esperar, Reloj::now() - inicio);
+  }
+  return codigo;
+}
+
+int ArchivoDeMarcas::tomar(Abierto& log, Espera espera) {
+  // The name is looked at under the lock: a file let go for another there is not written.
+  for (int vez = 0; vez < 4; ++vez) {
+    if (const int codigo = abrir(log, true)) return codigo;
+    if (const int codigo = esperar_el_cerrojo(log, espera)) return codigo;
+    if (es_el_de_la_ruta()) return SQLITE_OK;
+    soltar();
+    cerrar();
+  }
+  return SQLITE_BUSY;
 }
 
 void ArchivoDeMarcas::soltar() const { flock(archivo_, LOCK_UN); }
@@ -168,8 +263,8 @@ namespace {
 /// The file held alone until this ends or lets it go.
 class Cerrojo {
  public:
-  Cerrojo(Abierto& log, const ArchivoDeMarcas& marcas)
-      : marcas_(marcas), codigo_(marcas.cerrar(log)) {}
+  Cerrojo(Abierto& log, ArchivoDeMarcas& marcas, Espera espera)
+      : marcas_(marcas), codigo_(marcas.tomar(log, espera)) {}
   ~Cerrojo() { soltar(); }
   Cerrojo(const Cerrojo&) = delete;
   Cerrojo& operator=(const Cerrojo&) = delete;
@@ -185,17 +280,19 @@ class Cerrojo {
   int codigo_;
 };
 
-/// Writes `nueva` in the place of the mark, which may stand over frames that are about to be
-/// written again: the lowering goes onto the disk before the caller writes over them. It says that
-/// it may not be on disk until its sync has returned, so that another that finds it, after this
-/// station died, syncs it first. The lock is not held across the sync.
-int escribir_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo& cerrojo, Marca nueva) {
+/// Writes `nueva` in the place of the mark under the caller's `cerrojo`, lets go of it and syncs:
+/// the mark may stand over frames that are about to be written again, and the lowering or clearing
+/// goes onto the disk before the caller writes over them, with no lock held across the sync. It
+/// says that it may not be on disk until its sync has returned, so that another that finds it,
+/// after this station died, syncs it first.
+int escribir_soltar_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo& cerrojo,
+                                  Marca nueva) {
   nueva.sin_sincronizar = true;
   if (const int codigo = marcas.escribir(log, nueva)) return codigo;
   cerrojo.soltar();
   if (const int codigo = marcas.sincronizar(log)) return codigo;
-  // Once synced, it says so; if that cannot be written now, a later writer only syncs it again.
-  Cerrojo otra_vez(log, marcas);
+  // Once synced, it says so, if the lock is free at once; a later writer otherwise syncs it again.
+  Cerrojo otra_vez(log, marcas, Espera::kNinguna);
   std::optional<Marca> escrita;
   if (otra_vez.codigo() == SQLITE_OK && marcas.leer(log, escrita) == SQLITE_OK &&
       escrita == nueva) {
@@ -217,7 +314,7 @@ std::optional<bool> sigue_en_su_lugar(Abierto& log, const Marca& marca, int* cod
 
 /// What the write of the log that the file of marks guards answers for a failure of that file:
 /// nothing of it was written, as after any write that fails.
-int como_escritura(Abierto& log, int codigo) {
+int como_escritura_del_log(Abierto& log, int codigo) {
   const int clase = codigo & 0xFF;
   if (codigo == SQLITE_OK || clase == SQLITE_BUSY || clase == SQLITE_FULL) return codigo;
   if (log.fallo) log.fallo->codigo = SQLITE_IOERR_WRITE;
@@ -242,16 +339,15 @@ std::uint64_t sal_terminada(const Marca& limpia) {
 
 int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
   ArchivoDeMarcas& marcas = *log.marcas;
-  if (const int codigo = marcas.abrir(log, true)) return codigo;
   std::optional<Log> terminado;
   if (const int codigo = log.cabecera_del_log(terminado)) return codigo;
-  Cerrojo cerrojo(log, marcas);
+  Cerrojo cerrojo(log, marcas, Espera::kLaDeLaEscritura);
   if (const int codigo = cerrojo.codigo()) return codigo;
   std::optional<Marca> marca;
   if (const int codigo = marcas.leer(log, marca)) return codigo;
   const Marca limpia = limpieza(sal, pagina, terminado);
   if (marca && (marca->marco > 0 || marca->sin_sincronizar)) {
-    return escribir_y_sincronizar(log, marcas, cerrojo, limpia);
+    return escribir_soltar_y_sincronizar(log, marcas, cerrojo, limpia);
   }
   // A mark of no frames claims nothing: it only names the log that its marks are of.
   if (marca == limpia) return SQLITE_OK;
@@ -260,10 +356,9 @@ int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
 
 int empezar(Abierto& log, const Empezada& empezada, std::int64_t pagina, SumaDelLog previa) {
   ArchivoDeMarcas& marcas = *log.marcas;
-  if (const int codigo = marcas.abrir(log, true)) return codigo;
   // Under the lock, so that a mark that another connection writes comes before this transaction,
   // which then lowers it, or after, and sees it.
-  Cerrojo cerrojo(log, marcas);
+  Cerrojo cerrojo(log, marcas, Espera::kLaDeLaEscritura);
   if (const int codigo = cerrojo.codigo()) return codigo;
   std::optional<Marca> marca;
   if (const int codigo = marcas.leer(log, marca)) return codigo;
@@ -275,28 +370,39 @@ int empezar(Abierto& log, const Empezada& empezada, std::int64_t pagina, SumaDel
     nueva =
         Marca{.sal = empezada.sal, .pagina = pagina, .marco = empezada.marco - 1, .suma = previa};
   }
-  return escribir_y_sincronizar(log, marcas, cerrojo, nueva);
+  return escribir_soltar_y_sincronizar(log, marcas, cerrojo, nueva);
+}
+
+/// The mark, where it names synced frames of a log of a page size that SQLite writes.
+int marca_de_lo_sincronizado(Abierto& log, std::optional<Marca>& marca) {
+  marca.reset();
+  if (!log.marcas) return SQLITE_OK;
+  ArchivoDeMarcas& marcas = *log.marcas;
+  if (const int codigo = marcas.abrir_para_leer(log)) return codigo;
+  if (const int codigo = marcas.leer(log, marca)) return codigo;
+  if (marca && (marca->marco == 0 || !es_tamano_de_pagina(marca->pagina))) marca.reset();
+  return SQLITE_OK;
 }
 
 }  // namespace
 
 int antes_de_la_cabecera(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
-  return log.marcas ? como_escritura(log, limpiar(log, sal, pagina)) : SQLITE_OK;
+  return log.marcas ? como_escritura_del_log(log, limpiar(log, sal, pagina)) : SQLITE_OK;
 }
 
 int antes_del_primer_marco(Abierto& log, const Empezada& empezada, std::int64_t pagina,
                            SumaDelLog previa) {
-  return log.marcas ? como_escritura(log, empezar(log, empezada, pagina, previa)) : SQLITE_OK;
+  return log.marcas ? como_escritura_del_log(log, empezar(log, empezada, pagina, previa))
+                    : SQLITE_OK;
 }
 
 void marcar(Abierto& log, const Confirmada& confirmada) {
   if (!log.marcas) return;
   ArchivoDeMarcas& marcas = *log.marcas;
   const Marca& propia = confirmada.marca;
-  if (marcas.abrir(log, true) != SQLITE_OK) return;
   // The commit's frame is judged under the lock, with the transaction begun last: a station that
   // writes over it, and one that begins after it, may both do so before the lock is taken.
-  const Cerrojo cerrojo(log, marcas);
+  const Cerrojo cerrojo(log, marcas, Espera::kLaDeLaEscritura);
   std::optional<Marca> marca;
   std::optional<Empezada> empezada;
   if (cerrojo.codigo() != SQLITE_OK || marcas.leer(log, marca, empezada) != SQLITE_OK) return;
@@ -317,7 +423,7 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   // Another transaction is being written over the commit's frames: SQLite struck it out. One begun
   // after them found the commit published, or written over whole, which its frame then tells.
   if (!empezada || empezada->sal != propia.sal ||
-      (empezada->ficha != confirmada.empezada.ficha && empezada->marco <= propia.marco)) {
+      (empezada->testigo != confirmada.empezada.testigo && empezada->marco <= propia.marco)) {
     return;
   }
   Marca nueva = propia;
@@ -325,34 +431,49 @@ void marcar(Abierto& log, const Confirmada& confirmada) {
   std::ignore = marcas.escribir(log, nueva);
 }
 
-int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado,
+int juzgar(Abierto& log, Bytes cabecera, std::optional<Dano>& dano,
            std::vector<unsigned char>* roto) {
-  danado.reset();
-  if (!log.marcas) return SQLITE_OK;
-  ArchivoDeMarcas& marcas = *log.marcas;
+  dano.reset();
   std::optional<Marca> marca;
-  if (const int codigo = marcas.abrir(log, false)) return codigo;
-  if (const int codigo = marcas.leer(log, marca)) return codigo;
-  if (!marca || marca->marco == 0 || !es_tamano_de_pagina(marca->pagina)) return SQLITE_OK;
+  if (const int codigo = marca_de_lo_sincronizado(log, marca)) return codigo;
+  if (!marca) return SQLITE_OK;
   const std::optional<Log> datos = log_de(cabecera);
-  if (!datos || datos->sal != marca->sal) {
+  if (!datos) {
+    // A header of no use makes SQLite take the log for empty, and drop every frame synced after it.
+    dano = Dano{.en = Dano::En::kCabecera};
+    return SQLITE_OK;
+  }
+  if (datos->sal != marca->sal) {
     // The frames synced after the log's header no longer follow from it: the header that the disk
     // holds is not the one that was synced with them.
     int codigo = SQLITE_OK;
     const std::optional<bool> sigue = sigue_en_su_lugar(log, *marca, &codigo);
     if (!sigue) return codigo;
-    if (*sigue || (!datos && sal_en(&cabecera[16]) == marca->sal)) danado = 0;
+    if (*sigue) dano = Dano{.en = Dano::En::kCabecera};
     return SQLITE_OK;
   }
   Cadena cadena(log, *datos, 0, datos->suma);
   while (cadena.numero() < marca->marco) {
     if (cadena.avanzar()) continue;
     if (cadena.codigo() != SQLITE_OK) return cadena.codigo();
-    danado = cadena.numero() + 1;
+    if (!cadena.rota()) {
+      dano = Dano{.en = Dano::En::kLargo};
+      return SQLITE_OK;
+    }
+    dano = Dano{.en = Dano::En::kMarco, .marco = cadena.numero() + 1};
     if (roto != nullptr) roto->assign(cadena.marco().begin(), cadena.marco().end());
     return SQLITE_OK;
   }
-  if (cadena.suma() != marca->suma) danado = marca->marco;
+  if (cadena.suma() != marca->suma) dano = Dano{.en = Dano::En::kMarco, .marco = marca->marco};
+  return SQLITE_OK;
+}
+
+int juzgar_el_largo(Abierto& log, std::int64_t tamano, std::optional<Dano>& dano) {
+  dano.reset();
+  if (tamano <= 0 || tamano > kCabeceraDelLog) return SQLITE_OK;
+  std::optional<Marca> marca;
+  if (const int codigo = marca_de_lo_sincronizado(log, marca)) return codigo;
+  if (marca) dano = Dano{.en = Dano::En::kLargo};
   return SQLITE_OK;
 }
 

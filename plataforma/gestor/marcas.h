@@ -8,6 +8,8 @@
 // the log clears a mark of frames, each onto the disk before the write that it guards.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -33,12 +35,12 @@ struct Marca {
   bool operator==(const Marca&) const = default;
 };
 
-/// The transaction begun last in a log of salt `sal`, at frame `marco`: `ficha` is drawn at random
-/// by the connection that writes it, which alone knows it.
+/// The transaction begun last in a log of salt `sal`, at frame `marco`: `testigo` is drawn at
+/// random by the connection that writes it, which alone knows it.
 struct Empezada {
   std::uint64_t sal = 0;
   Marco marco = 0;
-  std::uint64_t ficha = 0;
+  std::uint64_t testigo = 0;
   bool operator==(const Empezada&) const = default;
 };
 
@@ -48,21 +50,37 @@ struct Confirmada {
   Empezada empezada;
 };
 
-/// The file of marks of one log, as one connection has it open, from its first use on.
+/// How long a lock of the file of marks is waited for.
+enum class Espera {
+  kLaDeLaEscritura,  ///< What is left of the connection's wait for the write under way.
+  kNinguna,          ///< One try.
+};
+
+/// The file of marks of one log, as one connection has it open, from its first use on. Before each
+/// use the file at its name is the one used: one removed or replaced since it was opened is let go,
+/// and nothing is taken from it. A link, or anything but a regular file of one link, found at the
+/// name is never opened through; it is replaced where the file is to be written, and its place is
+/// taken by a file made anew, with O_EXCL or as a file of no name, so that it never has two links.
 class ArchivoDeMarcas {
  public:
-  /// `base` is the database, whose owner and access the file takes when it is made.
-  explicit ArchivoDeMarcas(const std::string& base);
+  /// `base` is the database, whose owner and access the file takes when it is made. Where
+  /// `solo_lectura`, it is only read, and never made.
+  ArchivoDeMarcas(const std::string& base, bool solo_lectura);
   ~ArchivoDeMarcas();
   ArchivoDeMarcas(const ArchivoDeMarcas&) = delete;
   ArchivoDeMarcas& operator=(const ArchivoDeMarcas&) = delete;
 
   const std::string& nombre() const { return nombre_; }
 
-  /// Opens it, making it first if `crear`. A file that is not there, and is not to be made, is
-  /// left closed: SQLITE_OK all the same.
-  int abrir(Abierto& log, bool crear);
+  /// Opens the file at the name to be read. One that is not there, or that this connection may not
+  /// read, is left closed, which only makes the recovery say less: SQLITE_OK all the same.
+  int abrir_para_leer(Abierto& log);
   bool abierto() const { return archivo_ >= 0; }
+
+  /// Opens the file at the name to be written, making it if none is there, and takes it alone,
+  /// waiting as `espera` says: then SQLITE_BUSY.
+  int tomar(Abierto& log, Espera espera);
+  void soltar() const;
 
   /// The mark, and the transaction begun last; nothing where there is none, or it is torn.
   int leer(Abierto& log, std::optional<Marca>& marca) const;
@@ -71,15 +89,25 @@ class ArchivoDeMarcas {
   int escribir(Abierto& log, const Empezada& empezada) const;
   int sincronizar(Abierto& log) const;
 
-  /// Locks the file alone, waiting no longer than the connection's wait: then SQLITE_BUSY.
-  int cerrar(Abierto& log) const;
-  void soltar() const;
-
  private:
+  int abrir(Abierto& log, bool para_escribir);
+  /// Opens the file that the name holds, if it is a regular file of one link: in `plantado`,
+  /// whether something else is there.
+  int abrir_el_que_hay(Abierto& log, bool para_escribir, bool& plantado);
+  /// Puts a new file at the name, unless another station has put one there meanwhile.
+  int hacer(Abierto& log);
+  int esperar_el_cerrojo(Abierto& log, Espera espera) const;
+  bool es_el_de_la_ruta() const;
+  void cerrar();
+
   std::string base_;
   std::string ruta_;
   std::string nombre_;
+  bool solo_lectura_;
   int archivo_ = -1;
+  bool escribible_ = false;
+  dev_t dispositivo_ = 0;
+  ino_t nodo_ = 0;
 };
 
 /// Before the log's header is written with salt `sal`: clears a mark of frames, onto the disk.
@@ -98,11 +126,26 @@ int antes_del_primer_marco(Abierto& log, const Empezada& empezada, std::int64_t 
 /// over its frames. A mark that cannot be written only makes the next recovery say less.
 void marcar(Abierto& log, const Confirmada& confirmada);
 
-/// At the recovery of the log whose header is `cabecera`: the frame that fails at or before the
-/// mark of the log's salt, or 0 for the header, where the frames synced after it no longer follow
-/// from it; in `roto`, the frame that broke the chain there, if one did. A read that fails answers
-/// its code.
-int juzgar(Abierto& log, Bytes cabecera, std::optional<Marco>& danado,
+/// What the recovery of a log finds damaged within what the file of marks says was synced.
+struct Dano {
+  enum class En {
+    kCabecera,  ///< The header: it is of no use, or the frames synced after it do not follow from it.
+    kLargo,     ///< The log ends before the last frame that was synced.
+    kMarco,     ///< A frame fails, `marco`.
+  };
+  En en = En::kMarco;
+  Marco marco = 0;
+};
+
+/// At the recovery of the log whose header is `cabecera`: what fails at or before the mark of the
+/// log's salt; in `roto`, the frame that broke the chain there, if one did. A read that fails
+/// answers its code.
+int juzgar(Abierto& log, Bytes cabecera, std::optional<Dano>& dano,
            std::vector<unsigned char>* roto = nullptr);
+
+/// At the recovery of a log of `tamano` bytes, which SQLite reads only where it is longer than its
+/// header and takes for empty otherwise: a log of 0 bytes was emptied, by a checkpoint or the last
+/// close, and is never damage; one of 1 to 32 bytes is damage while the mark names synced frames.
+int juzgar_el_largo(Abierto& log, std::int64_t tamano, std::optional<Dano>& dano);
 
 }  // namespace zun::gestor

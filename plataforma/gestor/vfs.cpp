@@ -201,13 +201,15 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   if (!marco) return abierto.escribir(cabecera, kCabeceraDelMarco, lugar);
   const CabeceraDeMarco nueva = cabecera_de_marco(cabecera);
   if (marco->primero && !nueva.en_blanco()) {
+    // A write begins here, but at frame 1, which the log's header came just before.
+    if (marco->numero != 1) abierto.por_esperar = abierto.espera;
     // A commit of this connection's at or after this frame was struck out, and one of another salt
     // lies in a log that has started over since.
     if (const std::optional<Confirmada>& propia = abierto.confirmada;
         propia && (propia->marca.sal != nueva.sal || propia->marca.marco >= marco->numero)) {
       abierto.confirmada.reset();
     }
-    const Empezada empezada{.sal = nueva.sal, .marco = marco->numero, .ficha = ++abierto.fichas};
+    const Empezada empezada{.sal = nueva.sal, .marco = marco->numero, .testigo = ++abierto.testigos};
     if (const int codigo =
             antes_del_primer_marco(abierto, empezada, marco->pagina, marco->previa)) {
       return codigo;
@@ -224,11 +226,20 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   return SQLITE_OK;
 }
 
+/// The length of the log that the default VFS measured as `medido`: it answers 0 for a file of 1
+/// byte, which the file system then holds.
+std::int64_t largo_del_log(const Abierto& log, std::int64_t medido) {
+  struct stat del_log {};
+  if (medido == 0 && stat(log.nombre, &del_log) == 0) return del_log.st_size;
+  return medido;
+}
+
 /// Writes the header of a log that starts over, which holds no commit then.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   dejar_el_marco_en_curso(abierto);
   abierto.confirmada.reset();
   abierto.empezada.reset();
+  abierto.por_esperar = abierto.espera;
   if (const int codigo =
           antes_de_la_cabecera(abierto, sal_en(&cabecera[16]), leer32(&cabecera[8]))) {
     return codigo;
@@ -326,9 +337,9 @@ int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar)
   if (abierto.tipo == Tipo::kLog && lugar == 0 && cuantos == kCabeceraDelLog) {
     const Bytes cabecera{static_cast<const unsigned char*>(destino),
                          static_cast<std::size_t>(cuantos)};
-    std::optional<Marco> danado;
-    if (const int codigo = juzgar(abierto, cabecera, danado)) return codigo;
-    return danado ? SQLITE_IOERR_DATA : SQLITE_OK;
+    std::optional<Dano> dano;
+    if (const int codigo = juzgar(abierto, cabecera, dano)) return codigo;
+    return dano ? SQLITE_IOERR_DATA : SQLITE_OK;
   }
   return SQLITE_OK;
 }
@@ -394,7 +405,18 @@ const sqlite3_io_methods kMetodos{
           if (abierto.tipo == Tipo::kLog) return sincronizar_log(abierto, opciones);
           return delegar<&sqlite3_io_methods::xSync>(archivo, opciones);
         },
-    .xFileSize = delegar<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    .xFileSize =
+        [](sqlite3_file* archivo, sqlite3_int64* tamano) {
+          Abierto& abierto = de(archivo);
+          const int codigo = delegar<&sqlite3_io_methods::xFileSize>(archivo, tamano);
+          if (codigo != SQLITE_OK || abierto.tipo != Tipo::kLog) return codigo;
+          // SQLite measures the log to recover it, and reads no header that it is too short for.
+          std::optional<Dano> dano;
+          if (const int juicio = juzgar_el_largo(abierto, largo_del_log(abierto, *tamano), dano)) {
+            return juicio;
+          }
+          return dano ? SQLITE_IOERR_DATA : SQLITE_OK;
+        },
     .xLock = delegar<&sqlite3_io_methods::xLock, int>,
     .xUnlock = delegar<&sqlite3_io_methods::xUnlock, int>,
     .xCheckReservedLock = delegar<&sqlite3_io_methods::xCheckReservedLock, int*>,
@@ -475,10 +497,10 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
   }
   if (const char* base = tipo == Tipo::kLog ? sqlite3_filename_database(nombre) : nullptr;
       base != nullptr && *base != '\0') {
-    abierto->marcas.emplace(base);
+    abierto->marcas.emplace(base, (opciones & SQLITE_OPEN_READONLY) != 0);
     // Drawn from the system, which a fork does not copy as it copies SQLite's own generator.
-    if (getrandom(&abierto->fichas, sizeof abierto->fichas, 0) !=
-        static_cast<ssize_t>(sizeof abierto->fichas)) {
+    if (getrandom(&abierto->testigos, sizeof abierto->testigos, 0) !=
+        static_cast<ssize_t>(sizeof abierto->testigos)) {
       real->pMethods->xClose(real);
       abierto->~Abierto();
       archivo->pMethods = nullptr;
@@ -573,17 +595,21 @@ std::string nombre_de(const char* ruta) {
   return completa.substr(completa.rfind('/') + 1);
 }
 
-/// What the recovery of the log finds damaged: its header, or a frame that fails within what was
-/// synced, whose page may be what is damaged in it; or else a page of the frames that it takes.
+/// What the recovery of the log finds damaged: its header, its end before what was synced, or a
+/// frame that fails within what was synced, whose page may be what is damaged in it; or else a page
+/// of the frames that it takes.
 std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
-  std::array<unsigned char, kCabeceraDelLog> cabecera{};
-  if (log.leer(cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK) return std::nullopt;
-  std::optional<Marco> danado;
+  std::int64_t tamano = 0;
+  if (log.medir(tamano) != SQLITE_OK) return std::nullopt;
+  tamano = largo_del_log(log, tamano);
+  std::optional<Dano> dano;
   std::vector<unsigned char> roto;
-  if (juzgar(log, cabecera, danado, &roto) != SQLITE_OK) return std::nullopt;
-  if (danado == 0) {
-    return "the header of " + nombre +
-           " is damaged: the frames synced after it do not follow from it";
+  std::array<unsigned char, kCabeceraDelLog> cabecera{};
+  if (tamano <= kCabeceraDelLog) {
+    if (juzgar_el_largo(log, tamano, dano) != SQLITE_OK) return std::nullopt;
+  } else if (log.leer(cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK ||
+             juzgar(log, cabecera, dano, &roto) != SQLITE_OK) {
+    return std::nullopt;
   }
   const auto en_la_pagina = [&](Bytes marco, Marco numero) -> std::optional<std::string> {
     const std::uint32_t pagina = leer32(marco.data());
@@ -591,17 +617,26 @@ std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombr
     return "page " + std::to_string(pagina) + " in frame " + std::to_string(numero) + " of " +
            nombre + kNoCoincide;
   };
-  if (danado) {
-    if (!roto.empty()) {
-      if (auto dano = en_la_pagina(roto, *danado)) return dano;
+  if (dano) {
+    switch (dano->en) {
+      case Dano::En::kCabecera:
+        return "the header of " + nombre +
+               " is damaged: the frames synced after it do not follow from it";
+      case Dano::En::kLargo:
+        return nombre + " is damaged: it is shorter than what was synced";
+      case Dano::En::kMarco:
+        if (!roto.empty()) {
+          if (auto en_su_pagina = en_la_pagina(roto, dano->marco)) return en_su_pagina;
+        }
+        return "frame " + std::to_string(dano->marco) + " of " + nombre + kNoCoincide;
     }
-    return "frame " + std::to_string(*danado) + " of " + nombre + kNoCoincide;
   }
+  if (tamano <= kCabeceraDelLog) return std::nullopt;
   // Nothing that was synced fails: a page that a read found damaged, among the frames taken.
   const std::optional<Log> datos = log_de(cabecera);
   if (!datos) return std::nullopt;
   for (Cadena cadena(log, *datos, 0, datos->suma); cadena.avanzar();) {
-    if (auto dano = en_la_pagina(cadena.marco(), cadena.numero())) return dano;
+    if (auto en_su_pagina = en_la_pagina(cadena.marco(), cadena.numero())) return en_su_pagina;
   }
   return std::nullopt;
 }

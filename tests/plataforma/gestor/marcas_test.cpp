@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -668,6 +671,18 @@ void sincronizar_el_log(sqlite3* plana) {
   ASSERT_EQ(log->pMethods->xSync(log, SQLITE_SYNC_NORMAL), SQLITE_OK);
 }
 
+/// A station that commits `commits` times, syncing each commit, and is then killed.
+std::function<void(const Enlace&)> confirmar_y_morir(Marcas& prueba, int commits, int desde) {
+  return [&prueba, commits, desde](const Enlace&) {
+    sqlite3* plana = prueba.abrir();
+    for (int i = desde; i < desde + commits; ++i) {
+      ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i), ") WHERE id = ",
+                           std::to_string(i)));
+    }
+    raise(SIGKILL);
+  };
+}
+
 /// A byte of the page of frame `marco` of the log of pages of 4096 bytes, changed.
 void danar_el_marco(const fs::path& log, int marco) {
   std::string bytes = contenido(log);
@@ -711,6 +726,178 @@ TEST_F(Marcas, ASyncInsideAnotherStationsRestartOfTheLogMarksNothingOfTheOldLog)
   vieja.matar();
   danar_el_marco(raiz_ / "prueba.db-wal", 2);
   EXPECT_THAT(recuperar(), testing::HasSubstr("in frame 2 of prueba.db-wal is damaged"));
+}
+
+// The file of marks is removed while a station runs, which holds it open; stations that start
+// after make a new one. The first then starts the log over: the next start takes every row.
+TEST_F(Marcas, AFileOfMarksRemovedWhileAStationRunsIsMadeAnew) {
+  OtraEstacion vieja{*this, [&](const Enlace& enlace) {
+                       sqlite3* plana = abrir();
+                       ejecutar(plana, "UPDATE t SET v = zeroblob(990) WHERE id = 200");
+                       enlace.avisar();
+                       ASSERT_TRUE(enlace.esperar());
+                       ejecutar(plana, "PRAGMA wal_checkpoint");
+                       ejecutar(plana, "UPDATE t SET v = zeroblob(991) WHERE id = 200");
+                       raise(SIGKILL);
+                     }};
+  ASSERT_TRUE(vieja.esperar());
+  fs::remove(base().native() + "-marca");
+  OtraEstacion otra{*this, confirmar_y_morir(*this, 5, 1)};
+  EXPECT_FALSE(otra.terminar());
+  ASSERT_GT(marcado(base().native() + "-marca"), 5U);
+  vieja.avisar();
+  EXPECT_FALSE(vieja.terminar());
+  // The station's marks went into the file at the name: damage in its commit is reported.
+  const fs::path copia = raiz_ / "copia";
+  fs::create_directories(copia);
+  for (const char* nombre : {"prueba.db", "prueba.db-wal", "prueba.db-marca"}) {
+    fs::copy_file(raiz_ / nombre, copia / nombre);
+  }
+  danar_el_marco(copia / "prueba.db-wal", 1);
+  EXPECT_THAT(recuperar(copia / "prueba.db"),
+              testing::HasSubstr("in frame 1 of prueba.db-wal is damaged"));
+  EXPECT_EQ(recuperar(), "ok");
+  EXPECT_EQ(filas(), 200);
+}
+
+// A log cut short, or whose header is of no use, while the file of marks names synced frames, is
+// damage; an emptied log is not.
+TEST_F(Marcas, ALogShorterThanWhatWasSyncedIsDamage) {
+  dejar_un_log(*this, 5);
+  ASSERT_GT(marcado(base().native() + "-marca"), 0U);
+  const std::string log = contenido(raiz_ / "prueba.db-wal");
+  std::string al_azar(log.size(), '\0');
+  for (std::size_t i = 0; i < al_azar.size(); ++i) al_azar[i] = static_cast<char>(i * 2654435761U >> 13);
+  const std::string corto = "prueba.db-wal is damaged: it is shorter than what was synced";
+  const std::vector<std::pair<std::string, std::string>> casos{
+      {log.substr(0, 1), corto},
+      {log.substr(0, 32), corto},
+      {log.substr(0, 33), corto},
+      {log.substr(0, 32 + 4120 + 100), corto},
+      {al_azar, "the header of prueba.db-wal is damaged"},
+      {al_azar.substr(0, 20), corto},
+      {std::string{}, "ok"},
+  };
+  const fs::path imagen = raiz_ / "imagen";
+  for (const auto& [bytes, dicho] : casos) {
+    SCOPED_TRACE(unir(std::to_string(bytes.size()), " bytes"));
+    fs::remove_all(imagen);
+    fs::create_directories(imagen);
+    for (const char* nombre : {"prueba.db", "prueba.db-marca"}) {
+      fs::copy_file(raiz_ / nombre, imagen / nombre);
+    }
+    std::ofstream(imagen / "prueba.db-wal", std::ios::binary) << bytes;
+    EXPECT_THAT(recuperar(imagen / "prueba.db"), testing::HasSubstr(dicho));
+  }
+}
+
+// Another station takes the file of marks while a write that starts the log over syncs its
+// clearing, and holds it: the write answers busy within its one wait, not once for each time that
+// it asks for the lock.
+TEST_F(Marcas, AllOfAWritesWaitsForTheFileOfMarksStayWithinItsWait) {
+  const std::string marcas = base().native() + "-marca";
+  sqlite3* plana = abrir(base(), 1000);
+  ejecutar(plana, "UPDATE t SET v = zeroblob(999) WHERE id = 200; PRAGMA wal_checkpoint");
+  OtraEstacion cerradora{*this, [&](const Enlace& enlace) {
+                           ASSERT_TRUE(enlace.esperar());
+                           const int archivo = open(marcas.c_str(), O_RDWR | O_CLOEXEC);
+                           ASSERT_EQ(flock(archivo, LOCK_EX), 0);
+                           enlace.avisar();
+                           enlace.esperar();
+                         }};
+  falla_el_disco = [&] {
+    falla_el_disco = nullptr;
+    cerradora.avisar();
+    EXPECT_TRUE(cerradora.esperar());
+    return false;
+  };
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr,
+                         nullptr) &
+                0xFF,
+            SQLITE_BUSY);
+  const auto esperado = std::chrono::steady_clock::now() - inicio;
+  falla_el_disco = nullptr;
+  EXPECT_GE(esperado, std::chrono::milliseconds{900});
+  EXPECT_LT(esperado, std::chrono::milliseconds{1500});
+  cerradora.matar();
+  sqlite3_close(plana);
+}
+
+// A user who may only read the installation's files reads every row of an installation whose
+// writer died, through the checksums, and leaves no file of marks where there was none.
+TEST_F(Marcas, AUserWhoMayOnlyReadReadsAnInstallationWhoseWriterDied) {
+  const passwd* nadie = getpwnam("nobody");
+  if (geteuid() != 0 || nadie == nullptr) GTEST_SKIP() << "only root becomes another user here";
+  dejar_un_log(*this, 5);
+  const fs::path marcas = base().native() + "-marca";
+  const fs::path sin_marcas = raiz_ / "sin-marcas";
+  fs::create_directories(sin_marcas);
+  for (const char* nombre : {"prueba.db", "prueba.db-wal", "prueba.db-shm"}) {
+    fs::copy_file(raiz_ / nombre, sin_marcas / nombre);
+  }
+  for (const fs::path& carpeta : {raiz_, sin_marcas}) {
+    fs::permissions(carpeta, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& archivo : fs::directory_iterator(carpeta)) {
+      if (archivo.is_regular_file()) {
+        fs::permissions(archivo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+      }
+    }
+  }
+  OtraEstacion lectora{*this, [&](const Enlace&) {
+                         ASSERT_EQ(setgroups(0, nullptr), 0);
+                         ASSERT_EQ(setgid(nadie->pw_gid), 0);
+                         ASSERT_EQ(setuid(nadie->pw_uid), 0);
+                         for (const fs::path& carpeta : {raiz_, sin_marcas}) {
+                           SCOPED_TRACE(carpeta.native());
+                           sqlite3* plana = nullptr;
+                           ASSERT_EQ(sqlite3_open_v2((carpeta / "prueba.db").c_str(), &plana,
+                                                     SQLITE_OPEN_READONLY, gestor::vfs_con_sumas()),
+                                     SQLITE_OK);
+                           sqlite3_stmt* consulta = nullptr;
+                           ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT count(*) FROM t", -1,
+                                                        &consulta, nullptr),
+                                     SQLITE_OK)
+                               << sqlite3_errmsg(plana);
+                           EXPECT_EQ(sqlite3_step(consulta), SQLITE_ROW) << sqlite3_errmsg(plana);
+                           EXPECT_EQ(sqlite3_column_int(consulta, 0), 200);
+                           sqlite3_finalize(consulta);
+                           sqlite3_close(plana);
+                         }
+                       }};
+  EXPECT_TRUE(lectora.terminar());
+  EXPECT_FALSE(fs::exists(sin_marcas / "prueba.db-marca"));
+}
+
+// A member of the installation's group may put a link, or another file, where the file of marks
+// or its new copy will be: no file that it leads to is written, and the file of marks is the
+// station's own.
+TEST_F(Marcas, ALinkPlantedForTheFileOfMarksIsNeverWrittenThrough) {
+  const fs::path marcas = base().native() + "-marca";
+  const fs::path ajeno = raiz_ / "ajeno";
+  const std::vector<std::pair<std::string, std::function<void()>>> casos{
+      {"a hard link", [&] { fs::create_hard_link(ajeno, marcas); }},
+      {"a symbolic link", [&] { fs::create_symlink(ajeno, marcas); }},
+      {"a hard link at its new name",
+       [&] { fs::create_hard_link(ajeno, unir(marcas.native(), ".", std::to_string(getpid()))); }},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(marcas.c_str(), 0600), 0); }},
+  };
+  int largo = 0;
+  for (const auto& [caso, plantar] : casos) {
+    SCOPED_TRACE(caso);
+    fs::remove(marcas);
+    std::ofstream(ajeno) << std::string(100, 'a');
+    plantar();
+    sqlite3* plana = abrir();
+    ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(++largo), ") WHERE id = 5"));
+    EXPECT_EQ(contenido(ajeno), std::string(100, 'a'));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(marcas)));
+    EXPECT_EQ(fs::hard_link_count(marcas), 1U);
+    EXPECT_GT(marcado(marcas), 0U);
+    sqlite3_close(plana);
+    fs::remove(ajeno);
+    fs::remove(unir(marcas.native(), ".", std::to_string(getpid())));
+  }
 }
 
 }  // namespace
