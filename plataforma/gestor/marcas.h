@@ -129,7 +129,8 @@ void marcar(Abierto& log, const Confirmada& confirmada);
 /// What the recovery of a log finds damaged within what the file of marks says was synced.
 struct Dano {
   enum class En {
-    kCabecera,  ///< The header: it is of no use, or the frames synced after it do not follow from it.
+    kCabecera,  ///< The header: it is of no use, or the frames synced after it do not follow from
+                ///< it.
     kLargo,     ///< The log ends before the last frame that was synced.
     kMarco,     ///< A frame fails, `marco`.
   };

@@ -209,7 +209,8 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
         propia && (propia->marca.sal != nueva.sal || propia->marca.marco >= marco->numero)) {
       abierto.confirmada.reset();
     }
-    const Empezada empezada{.sal = nueva.sal, .marco = marco->numero, .testigo = ++abierto.testigos};
+    const Empezada empezada{
+        .sal = nueva.sal, .marco = marco->numero, .testigo = ++abierto.testigos};
     if (const int codigo =
             antes_del_primer_marco(abierto, empezada, marco->pagina, marco->previa)) {
       return codigo;

@@ -662,7 +662,6 @@ TEST_F(Marcas, AMarkOfNoFramesOfAnOlderLogDoesNotKeepTheNextCommitsUnmarked) {
   sqlite3_close(plana);
 }
 
-
 /// Syncs the log of `plana`, as the record manager does to store what it wrote in normal mode.
 void sincronizar_el_log(sqlite3* plana) {
   sqlite3_file* log = nullptr;
@@ -676,8 +675,8 @@ std::function<void(const Enlace&)> confirmar_y_morir(Marcas& prueba, int commits
   return [&prueba, commits, desde](const Enlace&) {
     sqlite3* plana = prueba.abrir();
     for (int i = desde; i < desde + commits; ++i) {
-      ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i), ") WHERE id = ",
-                           std::to_string(i)));
+      ejecutar(plana, unir("UPDATE t SET v = zeroblob(", std::to_string(i),
+                           ") WHERE id = ", std::to_string(i)));
     }
     raise(SIGKILL);
   };
@@ -767,7 +766,8 @@ TEST_F(Marcas, ALogShorterThanWhatWasSyncedIsDamage) {
   ASSERT_GT(marcado(base().native() + "-marca"), 0U);
   const std::string log = contenido(raiz_ / "prueba.db-wal");
   std::string al_azar(log.size(), '\0');
-  for (std::size_t i = 0; i < al_azar.size(); ++i) al_azar[i] = static_cast<char>(i * 2654435761U >> 13);
+  for (std::size_t i = 0; i < al_azar.size(); ++i)
+    al_azar[i] = static_cast<char>(i * 2654435761U >> 13);
   const std::string corto = "prueba.db-wal is damaged: it is shorter than what was synced";
   const std::vector<std::pair<std::string, std::string>> casos{
       {log.substr(0, 1), corto},
@@ -812,10 +812,10 @@ TEST_F(Marcas, AllOfAWritesWaitsForTheFileOfMarksStayWithinItsWait) {
     return false;
   };
   const auto inicio = std::chrono::steady_clock::now();
-  EXPECT_EQ(sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr,
-                         nullptr) &
-                0xFF,
-            SQLITE_BUSY);
+  EXPECT_EQ(
+      sqlite3_exec(plana, "UPDATE t SET v = zeroblob(5) WHERE id = 5", nullptr, nullptr, nullptr) &
+          0xFF,
+      SQLITE_BUSY);
   const auto esperado = std::chrono::steady_clock::now() - inicio;
   falla_el_disco = nullptr;
   EXPECT_GE(esperado, std::chrono::milliseconds{900});
@@ -837,34 +837,36 @@ TEST_F(Marcas, AUserWhoMayOnlyReadReadsAnInstallationWhoseWriterDied) {
     fs::copy_file(raiz_ / nombre, sin_marcas / nombre);
   }
   for (const fs::path& carpeta : {raiz_, sin_marcas}) {
-    fs::permissions(carpeta, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(carpeta,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     for (const auto& archivo : fs::directory_iterator(carpeta)) {
       if (archivo.is_regular_file()) {
-        fs::permissions(archivo, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        fs::permissions(archivo,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
       }
     }
   }
-  OtraEstacion lectora{*this, [&](const Enlace&) {
-                         ASSERT_EQ(setgroups(0, nullptr), 0);
-                         ASSERT_EQ(setgid(nadie->pw_gid), 0);
-                         ASSERT_EQ(setuid(nadie->pw_uid), 0);
-                         for (const fs::path& carpeta : {raiz_, sin_marcas}) {
-                           SCOPED_TRACE(carpeta.native());
-                           sqlite3* plana = nullptr;
-                           ASSERT_EQ(sqlite3_open_v2((carpeta / "prueba.db").c_str(), &plana,
-                                                     SQLITE_OPEN_READONLY, gestor::vfs_con_sumas()),
-                                     SQLITE_OK);
-                           sqlite3_stmt* consulta = nullptr;
-                           ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT count(*) FROM t", -1,
-                                                        &consulta, nullptr),
-                                     SQLITE_OK)
-                               << sqlite3_errmsg(plana);
-                           EXPECT_EQ(sqlite3_step(consulta), SQLITE_ROW) << sqlite3_errmsg(plana);
-                           EXPECT_EQ(sqlite3_column_int(consulta, 0), 200);
-                           sqlite3_finalize(consulta);
-                           sqlite3_close(plana);
-                         }
-                       }};
+  OtraEstacion lectora{
+      *this, [&](const Enlace&) {
+        ASSERT_EQ(setgroups(0, nullptr), 0);
+        ASSERT_EQ(setgid(nadie->pw_gid), 0);
+        ASSERT_EQ(setuid(nadie->pw_uid), 0);
+        for (const fs::path& carpeta : {raiz_, sin_marcas}) {
+          SCOPED_TRACE(carpeta.native());
+          sqlite3* plana = nullptr;
+          ASSERT_EQ(sqlite3_open_v2((carpeta / "prueba.db").c_str(), &plana, SQLITE_OPEN_READONLY,
+                                    gestor::vfs_con_sumas()),
+                    SQLITE_OK);
+          sqlite3_stmt* consulta = nullptr;
+          ASSERT_EQ(sqlite3_prepare_v2(plana, "SELECT count(*) FROM t", -1, &consulta, nullptr),
+                    SQLITE_OK)
+              << sqlite3_errmsg(plana);
+          EXPECT_EQ(sqlite3_step(consulta), SQLITE_ROW) << sqlite3_errmsg(plana);
+          EXPECT_EQ(sqlite3_column_int(consulta, 0), 200);
+          sqlite3_finalize(consulta);
+          sqlite3_close(plana);
+        }
+      }};
   EXPECT_TRUE(lectora.terminar());
   EXPECT_FALSE(fs::exists(sin_marcas / "prueba.db-marca"));
 }
