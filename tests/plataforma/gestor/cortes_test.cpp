@@ -641,7 +641,7 @@ void una_confirmacion(OtraEstacion& estacion) {
 // it wrote its commits to before, unmarked, as the close of a file of normal mode does, with no
 // write turn held. Both then commit in the new log, which grows past the old one. A byte changed in
 // the first synced commit of the new log is then damage that the next start names.
-TEST_F(Cortes, DISABLED_ALogSyncInsideAnotherStationsStartingOverOfTheLog) {
+TEST_F(Cortes, ALogSyncInsideAnotherStationsStartingOverOfTheLog) {
   const std::string marcas = (raiz_ / "archivos.db-marca").native();
   const Grabacion grabacion{raiz_};
   Grabacion::prometer(kRuta, kSincronizado);
@@ -782,15 +782,15 @@ void Cortes::con_las_marcas_reemplazadas(Reemplazo reemplazo, bool reinicio,
   cortar(grabacion, semilla, 300);
 }
 
-TEST_F(Cortes, DISABLED_TheFileOfMarksRemovedThenTheLogStartedOverByAStationThatHadIt) {
+TEST_F(Cortes, TheFileOfMarksRemovedThenTheLogStartedOverByAStationThatHadIt) {
   con_las_marcas_reemplazadas(Reemplazo::kBorrado, true, 10);
 }
 
-TEST_F(Cortes, DISABLED_TheFileOfMarksRemovedThenAStationKilledOnceItsCommitIsMarked) {
+TEST_F(Cortes, TheFileOfMarksRemovedThenAStationKilledOnceItsCommitIsMarked) {
   con_las_marcas_reemplazadas(Reemplazo::kBorrado, false, 11);
 }
 
-TEST_F(Cortes, DISABLED_TheFileOfMarksReplacedByACopyThenTheLogStartedOver) {
+TEST_F(Cortes, TheFileOfMarksReplacedByACopyThenTheLogStartedOver) {
   con_las_marcas_reemplazadas(Reemplazo::kCopia, true, 12);
 }
 
@@ -843,7 +843,7 @@ void leer_sin_poder_escribir(Instalacion& instalacion, const fs::path& base, con
 // A station that may read the installation's files but write none of them opens it read-only, as
 // a report would, beside a station that is writing, and again after that station was killed in
 // the middle of a transaction; it reads every record that was answered.
-TEST_F(Cortes, DISABLED_AReaderThatMayNotWriteBesideWritersAndAfterAKill) {
+TEST_F(Cortes, AReaderThatMayNotWriteBesideWritersAndAfterAKill) {
   const passwd* nadie = getpwnam("nobody");
   if (geteuid() != 0 || nadie == nullptr) GTEST_SKIP() << "no other user to be";
   abrir_a_la_lectura(raiz_, *nadie);

@@ -339,6 +339,9 @@ TEST_F(SinBase, AFullDiskMetWhereTheLogsIndexGrowsIsAFullDisk) {
   ASSERT_EQ(Btrv{}.crear(kOtraRuta, Estructura{kGrande, {llave_unica({{1, 8}})}}.codificar()),
             kCorrecto);
   reiniciar();
+  // The file of marks still names frames of the log that the last close removed: under a long log
+  // of zeros, they would be damage. Torn, it names none, and keeps its room on the disk.
+  std::ofstream(raiz / "archivos.db-marca", std::ios::binary) << std::string(68, '\0');
   {
     const Descriptor log(raiz / "archivos.db-wal", O_WRONLY | O_CREAT | O_EXCL);
     ASSERT_TRUE(log);
