@@ -133,9 +133,10 @@ void Reporte::cerrar_reporte() {
 void Reporte::cerrar_copia() {
   if (fallido_ || !completo_) textos_.escribir(kListadoInterrumpido);
   const Estado estado = textos_.cerrar();
-  // A copy that lost a line, or its end, would pass for a whole listing or for nothing.
-  if (!correcto(estado) && estado != Estado::kNoAbierto) {
-    std::ignore = quitar_archivo(ruta_copia_);
+  // A copy that lost a line, or its end, would pass for a whole listing or for nothing. Where it
+  // cannot be taken away either, the operator is told.
+  if (!correcto(estado) && estado != Estado::kNoAbierto && !correcto(quitar_texto(ruta_copia_))) {
+    correcto_o_mostrado("TEXTOS", Operacion::kCerrar, estado);
   }
   ruta_copia_.clear();
 }
@@ -299,9 +300,13 @@ bool Reporte::operar(ArchivoSpool& spool, Operacion operacion) {
 }
 
 bool Reporte::correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado) {
+  return correcto_o_mostrado(spool.nombre, operacion, estado);
+}
+
+bool Reporte::correcto_o_mostrado(std::string_view archivo, Operacion operacion, Estado estado) {
   if (correcto(estado)) return true;
   if (!std::exchange(fallido_, true)) {
-    zun::correcto_o_mostrado(marco_.area(), spool.nombre, operacion, estado);
+    zun::correcto_o_mostrado(marco_.area(), archivo, operacion, estado);
   }
   return false;
 }

@@ -57,7 +57,8 @@ class Reporte {
   void completar() { completo_ = true; }
 
   /// Closes whatever is open, which may be nothing, and stores the job's counts in its header once
-  /// its lines are stored. A text copy that cannot be written whole is removed.
+  /// its lines are stored. A text copy that cannot be written whole is removed; one that cannot be
+  /// removed either is a failure.
   void cerrar_reporte();
 
   /// How much of the job is in the spool. An abort takes the lines of its transaction out again, so
@@ -101,6 +102,7 @@ class Reporte {
   /// `correcto_o_mostrado` under the name of the spool's file, for the job's first failure alone.
   /// A failure ends the job.
   bool correcto_o_mostrado(const ArchivoSpool& spool, Operacion operacion, Estado estado);
+  bool correcto_o_mostrado(std::string_view archivo, Operacion operacion, Estado estado);
 
   Marco& marco_;
   RegCabeceraSpool cabecera_;

@@ -95,6 +95,13 @@ Estado EscritorDeTexto::cerrar() {
   return estado;
 }
 
+Estado quitar_texto(std::string_view ruta) {
+  const auto lugar = Ruta::de(ruta);
+  if (!lugar) return Estado::kRutaInvalida;
+  if (::unlink(lugar->en_disco().c_str()) == 0) return Estado::kCorrecto;
+  return errno == ENOENT ? Estado::kArchivoInexistente : Estado::kErrorDeDisco;
+}
+
 Estado EscritorDeTexto::volcar() {
   if (correcto(estado_) && !archivo_.escribir(bloque_)) {
     estado_ = errno == ENOSPC ? Estado::kDiscoLleno : Estado::kErrorDeDisco;

@@ -55,4 +55,8 @@ class EscritorDeTexto : NoCopiable {
   Estado estado_ = Estado::kCorrecto;
 };
 
+/// Removes a line-sequential file by its whole name, inner blanks and all, which a path handed to
+/// a file utility would lose. `kArchivoInexistente` if it is not there.
+[[nodiscard]] Estado quitar_texto(std::string_view ruta);
+
 }  // namespace zun

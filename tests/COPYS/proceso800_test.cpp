@@ -308,6 +308,24 @@ TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPa
   }
 }
 
+// A title whose last word is one letter keeps a blank in the copy's name.
+TEST_F(MarcoDeReporte, RemovesByItsWholeNameACopyThatTheDiskCannotHoldWhole) {
+  DiscoPequeno disco;
+  if (const std::string motivo = disco.montar(raiz_ / "C/ZOLM/TEXTOS/00000042", 4096);
+      !motivo.empty()) {
+    GTEST_SKIP() << "cannot mount a disk: " << motivo;
+  }
+  area_.titulo_opcion = "SALDOS GRUPO A";
+  ASSERT_TRUE(reporte_.abrir_reporte({"OZUNR28", 15, 132}));
+  ASSERT_TRUE(escribir(Control::kPaginaNueva, "UNO"));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(escribir(Control::kSimple, std::string(100, 'X')));
+  reporte_.completar();
+  reporte_.cerrar_reporte();
+  EXPECT_TRUE(std::filesystem::is_empty(raiz_ / "C/ZOLM/TEXTOS/00000042"));
+  EXPECT_THAT(listado(), SizeIs(101));
+  EXPECT_THAT(errores_, IsEmpty());
+}
+
 TEST_F(MarcoDeReporte, SaysInTheTextCopyOfAJobThatIsNotCompletedThatItWasCutShort) {
   ASSERT_TRUE(reporte_.abrir_reporte({"OZUNR28", 15, 132}));
   ASSERT_TRUE(escribir(Control::kPaginaNueva, "UNO"));
