@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "COPYS/servicios.h"
+#include "plataforma/al_salir.h"
 #include "plataforma/reloj.h"
 #include "plataforma/ruta.h"
 
@@ -41,6 +42,8 @@ std::optional<std::string> nombre_archivo_spool(std::string_view spola01,
 bool Reporte::abrir_reporte(const DatosReporte& datos) {
   linea_ = {};
   fallido_ = completo_ = false;
+  pendientes_.clear();
+  guardado_ = {};
   abrir_copia();
   if (!abrir_trabajo(datos)) {
     fallido_ = true;
@@ -110,17 +113,49 @@ bool Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
     linea_.linea.incrementar();
   }
   if (contador_paginas_trabajo_ == 0) return true;
-  if (!operar(spola02_, Operacion::kInsertar)) return false;
+  constexpr std::size_t kLineasPorGrupo = 1024;
+  pendientes_.push_back(linea_);
   ++contador_lineas_trabajo_;
+  return pendientes_.size() < kLineasPorGrupo || guardar_lineas();
+}
+
+/// The header is the current record of SPOLA01 from the opening on, and the job is alone in its
+/// SPOLA02 file, so only the transaction's begin may have to wait for other stations.
+bool Reporte::guardar_lineas() {
+  if (!con_cabecera_) return !fallido_;
+  const Avance objetivo = avance();
+  if (objetivo.lineas == guardado_.lineas && objetivo.paginas == guardado_.paginas) {
+    return !fallido_;
+  }
+  std::optional<TransaccionDirecta> transaccion;
+  // It waits out other stations, as the draw of the job's number does: giving up would leave the
+  // job without its lines.
+  do {
+    transaccion.emplace(marco_.area().btrv());
+  } while (transaccion->estado() == Estado::kBloqueado);
+  if (!correcto_o_mostrado(spola02_, Operacion::kIniciarTransaccion, transaccion->estado())) {
+    return false;
+  }
+  const AlSalir seguir{[this, ultima = linea_] { linea_ = ultima; }};
+  for (const RegLineaSpool& pendiente : pendientes_) {
+    linea_ = pendiente;
+    if (!operar(spola02_, Operacion::kInsertar)) return false;
+  }
+  if (!actualizar_cabecera_spool() ||
+      !correcto_o_mostrado(spola01_, Operacion::kTerminarTransaccion, transaccion->confirmar())) {
+    return false;
+  }
+  pendientes_.clear();
+  guardado_ = objetivo;
   return true;
 }
 
 void Reporte::cerrar_reporte() {
-  // The header counts only lines that are stored, and the copy's end says whether all were.
-  if (correcto_o_mostrado(spola02_, Operacion::kCerrar, spola02_.archivo.cerrar())) {
-    actualizar_cabecera_spool();
-  }
+  // A job that failed keeps what it had stored, and the copy's end says that it was cut short.
+  if (!fallido_) std::ignore = guardar_lineas();
+  correcto_o_mostrado(spola02_, Operacion::kCerrar, spola02_.archivo.cerrar());
   con_cabecera_ = false;
+  pendientes_.clear();
   for (ArchivoSpool* spool : {&spola01_, &spola03_}) {
     correcto_o_mostrado(*spool, Operacion::kCerrar, spool->archivo.cerrar());
   }
@@ -142,19 +177,20 @@ void Reporte::cerrar_copia() {
 }
 
 void Reporte::volver_a(const Avance& avance) {
+  // The abort took out what was stored after `avance`, and the lines that wait after it go too.
+  if (guardado_.lineas > avance.lineas) guardado_ = avance;
+  const auto quedan = std::max<std::int64_t>(avance.lineas - guardado_.lineas, 0);
+  pendientes_.resize(std::min(pendientes_.size(), static_cast<std::size_t>(quedan)));
   contador_paginas_trabajo_ = avance.paginas;
   contador_lineas_trabajo_ = avance.lineas;
 }
 
-void Reporte::actualizar_cabecera_spool() {
-  if (!con_cabecera_) return;
+bool Reporte::actualizar_cabecera_spool() {
   cabecera_.paginas = contador_paginas_trabajo_;
   cabecera_.lineas = contador_lineas_trabajo_;
-  // It waits out other stations, as the draw of the job's number and the store of its lines do: a
-  // header left at 0 lines would pass for an empty job.
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = spola01_.archivo.operar(Operacion::kActualizar);
-  correcto_o_mostrado(spola01_, Operacion::kActualizar, estado);
+  return correcto_o_mostrado(spola01_, Operacion::kActualizar, estado);
 }
 
 /// A text copy that cannot be written is simply missing: the job is in the spool.

@@ -49,8 +49,15 @@ class Reporte {
   [[nodiscard]] bool abrir_reporte(const DatosReporte& datos);
 
   /// Lines before the first new page go to the text copy only. False once the job has failed, which
-  /// has been shown; the line that failed is in the text copy, and no later one.
+  /// has been shown; the line that failed is in the text copy, and no later one. The lines wait in
+  /// the frame and are stored in groups, each with the header's counts (see `guardar_lineas`).
   [[nodiscard]] bool escribir_linea_reporte(Control control, const Linea& linea);
+
+  /// Stores the lines that wait, and the counts of all that are stored in the job's header, in one
+  /// step: on a full disk, as anywhere, both stand or neither does, so the header never gives fewer
+  /// lines than the job holds. Inside a transaction of the caller's they join it. True if nothing
+  /// waits; false, once shown, if the job has failed.
+  [[nodiscard]] bool guardar_lineas();
 
   /// Says that the program has written the whole listing. A job closed without it, or one that
   /// failed, was cut short, and its text copy ends by saying so.
@@ -61,8 +68,9 @@ class Reporte {
   /// removed either is a failure.
   void cerrar_reporte();
 
-  /// How much of the job is in the spool. An abort takes the lines of its transaction out again, so
-  /// a program that prints inside one then goes back to the counts it had at the begin.
+  /// How much of the job is written. An abort takes the lines of its transaction out again, so a
+  /// program that prints inside one stores its lines before the begin (`guardar_lineas`), and after
+  /// the abort goes back to the counts it had then.
   struct Avance {
     std::int64_t paginas = 0;
     std::int64_t lineas = 0;
@@ -94,7 +102,7 @@ class Reporte {
   std::optional<Digitos<8>> sacar_numero(bool tras_duplicado);
   bool registrar_copia();
   void elegir_pagina(int ancho);
-  void actualizar_cabecera_spool();
+  bool actualizar_cabecera_spool();
   void cerrar_copia();
 
   bool abrir(ArchivoSpool& spool, Modo modo);
@@ -118,6 +126,8 @@ class Reporte {
   bool completo_ = false;      ///< The program has written the whole listing.
   std::int64_t contador_paginas_trabajo_ = 0;
   std::int64_t contador_lineas_trabajo_ = 0;
+  std::vector<RegLineaSpool> pendientes_;  ///< Written after the last that are stored.
+  Avance guardado_;                        ///< What the stored lines and the header's counts hold.
 };
 
 }  // namespace zun

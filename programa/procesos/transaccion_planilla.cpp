@@ -37,6 +37,8 @@ TransaccionPlanilla::~TransaccionPlanilla() {
 bool TransaccionPlanilla::iniciar_transaccion() {
   if (situacion_ == Situacion::kDelegada) return true;
   constexpr Operacion kInicio = Operacion::kIniciarTransaccionConcurrente;
+  // The lines listed so far must outlive an abort.
+  if (!reporte_.guardar_lineas()) return false;
   avance_al_inicio_ = reporte_.avance();
   const Estado estado = llamar_transac(marco_, kInicio);
   // A transaction found open is another's, which the run must neither join nor end.
@@ -49,6 +51,7 @@ bool TransaccionPlanilla::iniciar_transaccion() {
 bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
                                         const std::function<bool()>& abonar) {
   if (situacion_ != Situacion::kDelegada) return abonar();
+  if (!reporte_.guardar_lineas()) return false;
   std::optional<TransaccionDirecta> transaccion;
   // It waits out other stations, as its writes would: giving up leaves a payroll half credited.
   do {
@@ -62,8 +65,10 @@ bool TransaccionPlanilla::abonar_entero(std::string_view codigo,
   if (abono_en_la_ajena_) return abonar();
 
   const Reporte::Avance antes = reporte_.avance();
-  if (abonar() && correcto_o_mostrado(marco_.area(), "TRANSAC", Operacion::kTerminarTransaccion,
-                                      transaccion->confirmar())) {
+  // The credit's lines stand or fall with it.
+  if (abonar() && reporte_.guardar_lineas() &&
+      correcto_o_mostrado(marco_.area(), "TRANSAC", Operacion::kTerminarTransaccion,
+                          transaccion->confirmar())) {
     return true;
   }
   reporte_.volver_a(antes);
@@ -85,6 +90,11 @@ void TransaccionPlanilla::terminar_transaccion() {
     case Situacion::kDelegada:
       if (area.cancelado()) return;  // Left to the abort on destruction.
       break;
+  }
+  // The listing of the credits is kept with them, or they are not kept.
+  if (!reporte_.guardar_lineas()) {
+    area.marcar_cancelacion();
+    return;
   }
   const Estado estado = llamar_transac(marco_, kFin);
   const bool nadie_inicio = situacion_ == Situacion::kDelegada && estado == Estado::kSinTransaccion;

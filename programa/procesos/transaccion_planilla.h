@@ -30,10 +30,12 @@ class TransaccionPlanilla : NoCopiable {
   [[nodiscard]] bool iniciar_transaccion();
 
   /// Runs one credit; false if it failed. Where the caller was to begin and did not, it is a
-  /// transaction by itself, unseen by "TRANSAC", and the text copy names its code if it is undone.
+  /// transaction by itself, unseen by "TRANSAC", that holds its lines of the listing too, and the
+  /// text copy names its code if it is undone.
   [[nodiscard]] bool abonar_entero(std::string_view codigo, const std::function<bool()>& abonar);
 
-  /// Commits, unless the run is cancelled. A commit that fails cancels the run. "TRANSAC" gets the
+  /// Commits, with the lines of the listing, unless the run is cancelled. A commit that fails, or
+  /// lines that cannot be stored, cancel the run. "TRANSAC" gets the
   /// end also when this run began nothing, as a caller that began in its place relies on it; but
   /// not once the run is cancelled, save after a refused begin, whose end's answer is not read.
   void terminar_transaccion();

@@ -258,15 +258,15 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
            {"SPOLA01", Operacion::kDesbloquear, 0, "SPOLA01 27 2", corte},
            {"SPOLA03", Operacion::kInsertar, 0, "SPOLA03 2 2", corte},
            {".1", Operacion::kCrear, 0, "SPOLA02 14 2", corte},
-           {".1", Operacion::kInsertar, 1, "SPOLA02 2 2", unir("UNO\r\nDOS\r\n", corte)},
-           // A whole listing whose lines may not all be kept.
+           // A whole listing whose lines are not all kept, or whose file of lines was not let go.
+           {".1", Operacion::kInsertar, 1, "SPOLA02 2 2", unir("UNO\r\nDOS\r\nTRES\r\n", corte)},
            {".1", Operacion::kCerrar, 0, "SPOLA02 1 2", unir("UNO\r\nDOS\r\nTRES\r\n", corte)}}) {
     SCOPED_TRACE(caso.error);
     fallar_btrv(caso.archivo, caso.operacion, Estado::kErrorDeDisco, caso.tras);
     const bool escritas = reporte_.abrir_reporte({"OZUNR28", 15, 132}) &&
                           escribir(Control::kPaginaNueva, "UNO") &&
                           escribir(Control::kSimple, "DOS") && escribir(Control::kSimple, "TRES");
-    EXPECT_EQ(escritas, caso.operacion == Operacion::kCerrar);
+    EXPECT_EQ(escritas, caso.copia != corte);
     reporte_.completar();
     reporte_.cerrar_reporte();
     EXPECT_THAT(std::exchange(errores_, {}), ElementsAre(caso.error));
@@ -274,14 +274,14 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
               caso.copia);
     centesima.incrementar();
   }
-  // No header claims a job whose opening failed, nor lines that may not be there.
+  // No header claims a job whose opening failed, and each gives the lines that its job holds.
   std::vector<std::string> cifras;
   for (const RegCabeceraSpool& cabecera : trabajos()) {
     cifras.push_back(unir(bytes_de(cabecera.paginas), bytes_de(cabecera.lineas)));
-    EXPECT_TRUE(existe_archivo(cabecera.ruta_lineas.recortado()));
+    EXPECT_EQ(std::ssize(leer_ruta(cabecera.ruta_lineas.recortado())), cabecera.lineas.valor());
   }
-  EXPECT_THAT(cifras, ElementsAre(unir(bytes_de(Empacado<7>{1}), bytes_de(Empacado<8>{1})),
-                                  unir(bytes_de(Empacado<7>{0}), bytes_de(Empacado<8>{0}))));
+  EXPECT_THAT(cifras, ElementsAre(unir(bytes_de(Empacado<7>{0}), bytes_de(Empacado<8>{0})),
+                                  unir(bytes_de(Empacado<7>{1}), bytes_de(Empacado<8>{3}))));
 }
 
 TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPassesForAListing) {

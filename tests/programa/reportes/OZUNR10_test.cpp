@@ -180,7 +180,9 @@ TEST_F(Ozunr10, CountsItsJobInTheHeaderOnceAnotherStationLetsGoOrElseSaysItWasCu
   fallar_btrv("SPOLA01", Operacion::kActualizar, Estado::kDiscoLleno, /*tras=*/1);
   listar();
   EXPECT_THAT(errores_, ElementsAre("SPOLA01 3 18"));
+  // The lines go with the counts that the header could not take.
   EXPECT_EQ(trabajos().back().lineas.valor(), 0);
+  EXPECT_THAT(listado(), IsEmpty());
   EXPECT_THAT(copia_de_texto(), EndsWith(unir(" 1.00\r\n", kListadoInterrumpido, "\r\n")));
 }
 

@@ -105,7 +105,7 @@ TEST_F(Cancelacion, AListingCutShortIsShownOnceAndLeavesTheFlagAlone) {
   }
 }
 
-TEST_F(Cancelacion, AListingEndsAtTheFirstLineThatItsJobCannotTakeAndSaysSoInItsCopy) {
+TEST_F(Cancelacion, AJobThatCannotTakeItsLinesKeepsNoneAndSaysSoInItsCopy) {
   cargar_cuentas();
   for (const char* programa : kListados) {
     SCOPED_TRACE(programa);
@@ -114,11 +114,9 @@ TEST_F(Cancelacion, AListingEndsAtTheFirstLineThatItsJobCannotTakeAndSaysSoInIts
     fallar_btrv(R"(SPOOL\0)", Operacion::kInsertar, Estado::kBloqueado, /*tras=*/2);
     EXPECT_EQ(listar(programa, "0"), "0");
     EXPECT_THAT(errores_, testing::ElementsAre("SPOLA02 2 84"));
-    EXPECT_EQ(trabajos().back().lineas.valor(), 2);
-    // The line that failed is the last of the copy but for the one that says why.
-    const std::string copia = copia_de_texto();
-    EXPECT_EQ(std::ranges::count(copia, '\n'), 4);
-    EXPECT_THAT(copia, testing::EndsWith(unir("\r\n", corte())));
+    EXPECT_EQ(trabajos().back().lineas.valor(), 0);
+    EXPECT_THAT(listado(), testing::IsEmpty());
+    EXPECT_THAT(copia_de_texto(), testing::EndsWith(unir("\r\n", corte())));
   }
 }
 
