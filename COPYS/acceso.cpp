@@ -78,7 +78,7 @@ void MotorAcceso::cerrar(const LlamadaAcceso& llamada) {
     // that a report has met already gives again here, matters to nobody.
     if (!quita) mostrar(llamada, Operacion::kCerrar, estado);
   }
-  if (quita) quitar_archivo(ruta());
+  if (quita) quitar_archivo_de_trabajo(ruta());
 }
 
 Estado MotorAcceso::asegurar_apertura(const LlamadaAcceso& llamada) {

@@ -1,7 +1,9 @@
 #include "COPYS/servicios.h"
 
 #include <algorithm>
+#include <string>
 
+#include "plataforma/ajustes.h"
 #include "plataforma/llamadas.h"
 #include "plataforma/ruta.h"
 
@@ -63,6 +65,13 @@ Estado buscar_archivo(std::string_view ruta) {
 bool existe_archivo(std::string_view ruta) { return correcto(buscar_archivo(ruta)); }
 
 Estado quitar_archivo(std::string_view ruta) { return llamar_utilidad("REMOVE", ruta); }
+
+void quitar_archivo_de_trabajo(std::string_view ruta) {
+  const Estado estado = quitar_archivo(ruta);
+  if (correcto(estado) || estado == Estado::kArchivoInexistente) return;
+  avisar(unir("the work file ", sin_blancos_finales(ruta), " stays, with status ",
+              std::to_string(numero_de(estado)), ": it holds nothing that is needed, and nothing was lost"));
+}
 
 Estado renombrar_archivo(std::string_view ruta, std::string_view nueva) {
   return llamar_utilidad("RENAME", ruta, nueva);

@@ -39,6 +39,9 @@ void mostrar_mensaje(AreaComun& area, int numero);
 [[nodiscard]] Estado buscar_archivo(std::string_view ruta);
 bool existe_archivo(std::string_view ruta);
 Estado quitar_archivo(std::string_view ruta);
+/// Removes a work file that nothing needs any more. One that cannot be removed costs nothing, and
+/// stderr says so after the record manager's own line on what failed.
+void quitar_archivo_de_trabajo(std::string_view ruta);
 [[nodiscard]] Estado renombrar_archivo(std::string_view ruta, std::string_view nueva);
 
 /// Runs `crear` if the file is missing. The test is repeated, and the file made, inside one

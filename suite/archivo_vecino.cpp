@@ -116,7 +116,7 @@ void ArchivoVecino::cerrar(AreaComun& area, bool quitar) {
   // A file that goes keeps nothing, and the failure to store its last inserts matters to nobody.
   // A private file whose last inserts could not be stored is no good to its reader.
   if (quitar) {
-    quitar_archivo(ruta_);
+    quitar_archivo_de_trabajo(ruta_);
     estrenado_ = false;
   } else if (!correcto_o_mostrado(area, descripcion_.nombre, Operacion::kCerrar, estado) &&
              descripcion_.privado) {

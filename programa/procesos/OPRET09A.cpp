@@ -26,7 +26,7 @@ class Opret09 {
     const auto ejecucion = marco_.iniciar(area);
     area.limpiar_cancelacion();
     const NombreTrabajo nombre = unir(area.num_terminal, ahora().hora, "OPRET09");
-    const AlSalir quitar_trabajo{[&] { quitar_archivo(nombre); }};
+    const AlSalir quitar_trabajo{[&] { quitar_archivo_de_trabajo(nombre); }};
     const Desenlace desenlace = cargar_socios(nombre);
     if (desenlace == Desenlace::kHecho) llamar_y_cancelar("OPRER15", area, nombre);
     if (desenlace == Desenlace::kFallido) area.marcar_cancelacion();

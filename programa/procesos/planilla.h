@@ -93,8 +93,8 @@ class ArchivoAbonos {
   /// No status matters here: a file that stays behind is emptied by the next run.
   void cerrar_y_quitar() {
     archivo_.cerrar();
-    quitar_archivo(kRutaDeDatos);
-    quitar_archivo(kRutaDelIndice);
+    quitar_archivo_de_trabajo(kRutaDeDatos);
+    quitar_archivo_de_trabajo(kRutaDelIndice);
     repetidos_.clear();
   }
 

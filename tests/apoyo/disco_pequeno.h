@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,14 +29,16 @@ class DiscoPequeno : NoCopiable {
     return {};
   }
 
-  /// Takes what room is left, whatever writes it.
-  void llenar() const {
+  /// Takes what room is left, whatever writes it, but for `dejar` bytes.
+  void llenar(off_t dejar = 0) const {
     const std::string relleno = (carpeta_ / "relleno").native();
     const int archivo = open(relleno.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const std::string bloque(4096, 'X');
     for (std::size_t tramo = bloque.size(); tramo > 0;) {
       if (write(archivo, bloque.data(), tramo) < 0) tramo /= 2;
     }
+    const off_t lleno = lseek(archivo, 0, SEEK_END);
+    if (ftruncate(archivo, lleno > dejar ? lleno - dejar : 0) != 0) std::abort();
     close(archivo);
   }
 
