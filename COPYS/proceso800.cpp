@@ -151,8 +151,11 @@ bool Reporte::guardar_lineas() {
 }
 
 void Reporte::cerrar_reporte() {
-  // A job that failed keeps what it had stored, and the copy's end says that it was cut short.
-  if (!fallido_) std::ignore = guardar_lineas();
+  // A job that failed keeps what it had stored, and the copy's end says that it was cut short. A
+  // listing that the program did not complete was cut short by a failure that the program has
+  // shown, and what the close meets is not shown again.
+  const bool ya_fallido = std::exchange(fallido_, fallido_ || !completo_);
+  if (!ya_fallido) std::ignore = guardar_lineas();
   correcto_o_mostrado(spola02_, Operacion::kCerrar, spola02_.archivo.cerrar());
   con_cabecera_ = false;
   pendientes_.clear();

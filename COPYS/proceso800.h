@@ -60,7 +60,8 @@ class Reporte {
   [[nodiscard]] bool guardar_lineas();
 
   /// Says that the program has written the whole listing. A job closed without it, or one that
-  /// failed, was cut short, and its text copy ends by saying so.
+  /// failed, was cut short, and its text copy ends by saying so. A program that does not complete
+  /// its listing has shown why, so the close of its job shows no failure.
   void completar() { completo_ = true; }
 
   /// Closes whatever is open, which may be nothing, and stores the job's counts in its header once

@@ -382,6 +382,14 @@ TEST_F(Planilla, AFailureBeforeTheCreditsIsShownAndStopsTheRun) {
   }
 }
 
+TEST_F(Planilla, ARunThatAFullDiskStopsShowsOneFailureAndKeepsItsHeaderWithItsJob) {
+  vigilar_transac(1419, 18);
+  fallar_btrv("SPOLA01", Operacion::kActualizar, Estado::kDiscoLleno, /*tras=*/1);
+  EXPECT_EQ(abonar(), "1");
+  EXPECT_THAT(errores_, testing::SizeIs(1));
+  comprobar_que_nadie_cobro();
+}
+
 // The lock that keeps two payrolls apart is a file of the installation's; one that another user
 // left, closed to this one, stops the run with the system's own word for why.
 TEST_F(Planilla, ALockFileOfAnotherUserStopsTheRunAndSaysWhy) {
