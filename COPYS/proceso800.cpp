@@ -191,6 +191,7 @@ void Reporte::volver_a(const Avance& avance) {
 bool Reporte::actualizar_cabecera_spool() {
   cabecera_.paginas = contador_paginas_trabajo_;
   cabecera_.lineas = contador_lineas_trabajo_;
+  // A header that another station holds is waited out, as the draw of the job's number is.
   Estado estado = Estado::kBloqueado;
   while (estado == Estado::kBloqueado) estado = spola01_.archivo.operar(Operacion::kActualizar);
   return correcto_o_mostrado(spola01_, Operacion::kActualizar, estado);

@@ -70,7 +70,8 @@ void quitar_archivo_de_trabajo(std::string_view ruta) {
   const Estado estado = quitar_archivo(ruta);
   if (correcto(estado) || estado == Estado::kArchivoInexistente) return;
   avisar(unir("the work file ", sin_blancos_finales(ruta), " stays, with status ",
-              std::to_string(numero_de(estado)), ": it holds nothing that is needed, and nothing was lost"));
+              std::to_string(numero_de(estado)),
+              ": it holds nothing that is needed, and nothing was lost"));
 }
 
 Estado renombrar_archivo(std::string_view ruta, std::string_view nueva) {

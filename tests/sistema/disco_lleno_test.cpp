@@ -16,13 +16,6 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-struct Programa {
-  const char* nombre;
-  std::function<void(Padron&)> cargar;
-  std::function<void(AreaComun&)> ejecutar;
-  std::function<void(Padron&)> preparar = [](Padron&) {};  ///< Before each run.
-};
-
 /// Fills its installation as a test of its own program would.
 class Llenado : public Padron {
  public:
@@ -30,22 +23,28 @@ class Llenado : public Padron {
   using Instalacion::escribir_texto;
 };
 
+struct Programa {
+  const char* nombre;
+  std::function<void(Llenado&)> cargar;
+  std::function<void(AreaComun&)> ejecutar;
+  std::function<void(Llenado&)> preparar = [](Llenado&) {};  ///< Before each run.
+};
+
 constexpr int kCuentas = 60;
 
 const std::vector<Programa>& programas() {
   static const std::vector<Programa> todos{
       {"OZUNR10",
-       [](Padron& p) {
-         auto& llenado = static_cast<Llenado&>(p);
+       [](Llenado& llenado) {
          for (int socio = 1; socio <= kCuentas; ++socio) {
-           llenado.cargar("OZUNA02", RegCuentaZundaliver{.llave = {"0001", Digitos<8>{socio}, "000"},
-                                                         .saldo_cuenta = empacar(socio)});
+           llenado.cargar("OZUNA02",
+                          RegCuentaZundaliver{.llave = {"0001", Digitos<8>{socio}, "000"},
+                                              .saldo_cuenta = empacar(socio)});
          }
        },
        [](AreaComun& area) { llamar("OZUNR10", area, Texto<1>{"X"}, Texto<1>{}); }},
       {"OZUNR23",
-       [](Padron& p) {
-         auto& llenado = static_cast<Llenado&>(p);
+       [](Llenado& llenado) {
          for (int i = 1; i <= kCuentas; ++i) {
            llenado.cargar("OZUNA03",
                           RegMovimientoZundaliver{.cuenta = {"0001", Digitos<8>{i % 4 + 1}, "000"},
@@ -58,13 +57,11 @@ const std::vector<Programa>& programas() {
          }
        },
        [](AreaComun& area) {
-         llamar("OZUNR23", area, Fecha{"20260201"}, Fecha{"20260228"}, Texto<1>{"N"},
-                Texto<1>{"N"}, Digitos<2>{99}, Texto<1>{}, Texto<1>{"N"}, Texto<1>{"N"},
-                Texto<1>{"N"});
+         llamar("OZUNR23", area, Fecha{"20260201"}, Fecha{"20260228"}, Texto<1>{"N"}, Texto<1>{"N"},
+                Digitos<2>{99}, Texto<1>{}, Texto<1>{"N"}, Texto<1>{"N"}, Texto<1>{"N"});
        }},
       {"OPRER10",
-       [](Padron& p) {
-         auto& llenado = static_cast<Llenado&>(p);
+       [](Llenado& llenado) {
          for (int socio = 1; socio <= kCuentas; ++socio) {
            llenado.cargar("OPREA02",
                           RegCuentaPrevision{.llave = {"0001", Digitos<8>{socio}, 2026, "000"},
@@ -75,8 +72,7 @@ const std::vector<Programa>& programas() {
          llamar("OPRER10", area, Texto<1>{"X"}, Texto<1>{}, Texto<1>{"A"}, Digitos<4>{});
        }},
       {"OZUNT10A",
-       [](Padron& p) {
-         auto& llenado = static_cast<Llenado&>(p);
+       [](Llenado& llenado) {
          for (int socio = 10; socio < 10 + kCuentas; ++socio) {
            const Texto<10> codigo = unir("C", Digitos<4>{socio});
            llenado.cargar("OCLIA61", RegCodigoSocio{{"0001", Digitos<8>{socio}}, codigo});
@@ -84,17 +80,16 @@ const std::vector<Programa>& programas() {
          }
        },
        [](AreaComun& area) { llamar("OZUNT10A", area); },
-       [](Padron& p) {
+       [](Llenado& llenado) {
          std::string planilla;
          for (int socio = 10; socio < 10 + kCuentas; ++socio) {
-           planilla += unir("EMPLEADOR ", Texto<10>{unir("C", Digitos<4>{socio})}, "--",
-                            "000001000\n");
+           planilla +=
+               unir("EMPLEADOR ", Texto<10>{unir("C", Digitos<4>{socio})}, "--", "000001000\n");
          }
-         static_cast<Llenado&>(p).escribir_texto(R"(\ZUNDALIQX.TXT)", planilla);
+         llenado.escribir_texto(R"(\ZUNDALIQX.TXT)", planilla);
        }},
       {"OZUNT11A",
-       [](Padron& p) {
-         auto& llenado = static_cast<Llenado&>(p);
+       [](Llenado& llenado) {
          for (int socio = 10; socio < 10 + kCuentas; ++socio) {
            llenado.cargar("OCLIA01", RegCliente{.llave = {"0001", Digitos<8>{socio}},
                                                 .agencia_del_documento = "0001",
@@ -102,12 +97,12 @@ const std::vector<Programa>& programas() {
          }
        },
        [](AreaComun& area) { llamar("OZUNT11A", area); },
-       [](Padron& p) {
+       [](Llenado& llenado) {
          std::string planilla;
          for (int socio = 10; socio < 10 + kCuentas; ++socio) {
            planilla += en_columnas({{18, "         500"}, {42, unir(Digitos<8>{socio})}}) + "\n";
          }
-         static_cast<Llenado&>(p).escribir_texto(R"(\ZUNDALI.TXT)", planilla);
+         llenado.escribir_texto(R"(\ZUNDALI.TXT)", planilla);
        }},
   };
   return todos;
@@ -157,7 +152,8 @@ class DiscoQueSeLlena : public Llenado, public testing::WithParamInterface<Caso>
     if (!std::filesystem::exists(carpeta)) return textos;
     for (const auto& copia : std::filesystem::directory_iterator(carpeta)) {
       std::ifstream archivo(copia.path(), std::ios::binary);
-      textos.emplace_back(std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>());
+      textos.emplace_back(std::istreambuf_iterator<char>(archivo),
+                          std::istreambuf_iterator<char>());
     }
     return textos;
   }
