@@ -1,5 +1,7 @@
 #include "plataforma/gestor/abierto.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -69,6 +71,12 @@ int Abierto::cabecera_del_marco(std::int64_t pagina, Marco marco,
   if (codigo == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;
   if (codigo == SQLITE_OK) cabecera = cabecera_de_marco(bytes.data());
   return codigo;
+}
+
+std::int64_t largo_del_log(const Abierto& log, std::int64_t medido) {
+  struct stat del_log {};
+  if (medido == 0 && stat(log.nombre, &del_log) == 0) return del_log.st_size;
+  return medido;
 }
 
 std::string describir(const FalloDeDisco& fallo) {

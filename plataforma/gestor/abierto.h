@@ -33,8 +33,8 @@ struct FalloDeDisco {
   int error = 0;
 };
 
-/// The commit whose frame is being written, between SQLite's write of its header and that of its
-/// page: the header as SQLite gave it, and the checksum that the frame's goes on from.
+/// The frame being written, between SQLite's write of its header and that of its page: the
+/// header as SQLite gave it, and the checksum that the frame's goes on from.
 struct MarcoEnCurso {
   std::int64_t lugar = 0;
   Marco numero = 0;
@@ -60,7 +60,8 @@ struct Abierto {
   std::optional<FalloDeDisco> fallo;
   /// For a log, its file of marks.
   std::optional<ArchivoDeMarcas> marcas;
-  std::optional<Confirmada> confirmada;
+  /// For a log, the last commit that it wrote there, until its own next sync of the log.
+  PorMarcar por_marcar;
   /// The transaction that it writes, or wrote last, since it began in the log as it stands.
   std::optional<Empezada> empezada;
   /// The last testigo that it drew, from a random start: no other connection draws the same.
@@ -100,6 +101,14 @@ inline sqlite3_file* Abierto::real() {
 
 /// The sentence that tells a failure of the disk.
 std::string describir(const FalloDeDisco& fallo);
+
+/// The file of `base` that `pregunta` (SQLITE_FCNTL_FILE_POINTER or SQLITE_FCNTL_JOURNAL_POINTER)
+/// names, where the VFS of the sums opened it; nothing otherwise.
+Abierto* propio(sqlite3* base, int pregunta);
+
+/// The length of the log that the default VFS measured as `medido`: it answers 0 for a file of 1
+/// byte, which the file system then holds.
+std::int64_t largo_del_log(const Abierto& log, std::int64_t medido);
 
 /// The frames of a log along SQLite's chain, from the one after `desde`, whose checksum is `suma`:
 /// each carries the log's salt and a checksum that goes on from that of the frame before. They are

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "plataforma/gestor/abierto.h"
 
@@ -42,6 +43,19 @@ bool es_integro(const unsigned char* bytes, std::size_t largo) {
 }  // namespace
 
 std::string ruta_de_marcas(const std::string& base) { return base + "-marca"; }
+
+void PorMarcar::anotar(const Marca& marca, const std::optional<Empezada>& empezada) {
+  confirmada_.reset();
+  if (empezada && empezada->sal == marca.sal) {
+    confirmada_ = Confirmada{.marca = marca, .empezada = *empezada};
+  }
+}
+
+void PorMarcar::olvidar_si_queda_debajo(std::uint64_t sal, Marco marco) {
+  if (confirmada_ && (confirmada_->marca.sal != sal || confirmada_->marca.marco >= marco)) {
+    confirmada_.reset();
+  }
+}
 
 ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base, bool solo_lectura)
     : base_(base),
@@ -260,14 +274,17 @@ void ArchivoDeMarcas::soltar() const { flock(archivo_, LOCK_UN); }
 
 namespace {
 
-/// The file held alone until this ends or lets it go.
+/// The file held alone until this ends or lets it go. One moved from holds nothing.
 class Cerrojo {
  public:
   Cerrojo(Abierto& log, ArchivoDeMarcas& marcas, Espera espera)
       : marcas_(marcas), codigo_(marcas.tomar(log, espera)) {}
   ~Cerrojo() { soltar(); }
+  Cerrojo(Cerrojo&& otro) noexcept
+      : marcas_(otro.marcas_), codigo_(std::exchange(otro.codigo_, SQLITE_BUSY)) {}
   Cerrojo(const Cerrojo&) = delete;
   Cerrojo& operator=(const Cerrojo&) = delete;
+  Cerrojo& operator=(Cerrojo&&) = delete;
 
   int codigo() const { return codigo_; }
   void soltar() {
@@ -280,12 +297,12 @@ class Cerrojo {
   int codigo_;
 };
 
-/// Writes `nueva` in the place of the mark under the caller's `cerrojo`, lets go of it and syncs:
-/// the mark may stand over frames that are about to be written again, and the lowering or clearing
-/// goes onto the disk before the caller writes over them, with no lock held across the sync. It
-/// says that it may not be on disk until its sync has returned, so that another that finds it,
-/// after this station died, syncs it first.
-int escribir_soltar_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo& cerrojo,
+/// Writes `nueva` in the place of the mark under `cerrojo`, which the caller hands over, lets go of
+/// it and syncs: the mark may stand over frames that are about to be written again, and the
+/// lowering or clearing goes onto the disk before the caller writes over them, with no lock held
+/// across the sync. It says that it may not be on disk until its sync has returned, so that another
+/// that finds it, after this station died, syncs it first.
+int escribir_soltar_y_sincronizar(Abierto& log, ArchivoDeMarcas& marcas, Cerrojo cerrojo,
                                   Marca nueva) {
   nueva.sin_sincronizar = true;
   if (const int codigo = marcas.escribir(log, nueva)) return codigo;
@@ -347,7 +364,7 @@ int limpiar(Abierto& log, std::uint64_t sal, std::int64_t pagina) {
   if (const int codigo = marcas.leer(log, marca)) return codigo;
   const Marca limpia = limpieza(sal, pagina, terminado);
   if (marca && (marca->marco > 0 || marca->sin_sincronizar)) {
-    return escribir_soltar_y_sincronizar(log, marcas, cerrojo, limpia);
+    return escribir_soltar_y_sincronizar(log, marcas, std::move(cerrojo), limpia);
   }
   // A mark of no frames claims nothing: it only names the log that its marks are of.
   if (marca == limpia) return SQLITE_OK;
@@ -370,7 +387,7 @@ int empezar(Abierto& log, const Empezada& empezada, std::int64_t pagina, SumaDel
     nueva =
         Marca{.sal = empezada.sal, .pagina = pagina, .marco = empezada.marco - 1, .suma = previa};
   }
-  return escribir_soltar_y_sincronizar(log, marcas, cerrojo, nueva);
+  return escribir_soltar_y_sincronizar(log, marcas, std::move(cerrojo), nueva);
 }
 
 /// The mark, where it names synced frames of a log of a page size that SQLite writes.

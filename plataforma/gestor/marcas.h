@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plataforma/gestor/log.h"
@@ -48,6 +49,26 @@ struct Empezada {
 struct Confirmada {
   Marca marca;
   Empezada empezada;
+};
+
+/// The last commit that a connection wrote in its log, from the write of its frame until the
+/// connection's own next sync of the log, which marks it. Nothing else notes or forgets it.
+class PorMarcar {
+ public:
+  /// Notes `marca`, a commit whose frame the connection has just written whole, if it also wrote
+  /// the beginning of its transaction, `empezada`; one begun by another is not its to mark. The one
+  /// noted before is forgotten either way.
+  void anotar(const Marca& marca, const std::optional<Empezada>& empezada);
+  /// Forgets it, where a write of the log failed or the log starts over.
+  void olvidar() { confirmada_.reset(); }
+  /// Forgets it where a transaction of salt `sal` begins at frame `marco` over it: SQLite struck it
+  /// out, or the log has started over since it was written.
+  void olvidar_si_queda_debajo(std::uint64_t sal, Marco marco);
+  /// Hands it over to be marked after the sync that is about to be made, and forgets it.
+  std::optional<Confirmada> sacar() { return std::exchange(confirmada_, std::nullopt); }
+
+ private:
+  std::optional<Confirmada> confirmada_;
 };
 
 /// How long a lock of the file of marks is waited for.

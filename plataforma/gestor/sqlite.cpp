@@ -14,6 +14,7 @@
 
 #include "plataforma/campos.h"
 #include "plataforma/descriptor.h"
+#include "plataforma/gestor/danos.h"
 #include "plataforma/gestor/fallo.h"
 #include "plataforma/gestor/sumas.h"
 

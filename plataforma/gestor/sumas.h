@@ -21,8 +21,6 @@
 #include <span>
 #include <string>
 
-struct sqlite3;
-
 namespace zun::gestor {
 
 inline constexpr int kBytesDeSuma = 8;
@@ -48,13 +46,5 @@ std::string ruta_de_marcas(const std::string& base);
 
 /// Gives a page the checksum with which it would be written as page `numero` (from 1).
 void sellar_pagina(std::span<unsigned char> pagina, std::uint32_t numero);
-
-/// After a read failed with SQLITE_IOERR_DATA: what is damaged, as a sentence that names the file
-/// and the page, found anew on disk through the connection's own files.
-std::string describir_dano(sqlite3* base);
-
-/// What a call that failed with `codigo` met, as a sentence: the damage, found anew on disk, or the
-/// file that the disk failed and the system's error, or SQLite's own words.
-std::string describir_fallo(sqlite3* base, int codigo);
 
 }  // namespace zun::gestor

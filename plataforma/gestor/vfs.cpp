@@ -60,15 +60,6 @@ int como_escritura(int codigo) {
 // just before its page; the connection keeps that header, and the checksum of the frame before that
 // it read to write it, for that one write.
 
-/// Notes a commit that the connection has written whole, with the transaction that it ends. One
-/// whose beginning it did not write is not its to mark.
-void confirmar(Abierto& abierto, const Marca& marca) {
-  abierto.confirmada.reset();
-  if (abierto.empezada && abierto.empezada->sal == marca.sal) {
-    abierto.confirmada = Confirmada{.marca = marca, .empezada = *abierto.empezada};
-  }
-}
-
 /// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
 /// makes the frame that follows from `previa`. One that cannot be read is only not noted.
 void anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabecera, Marco numero,
@@ -83,15 +74,16 @@ void anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabece
   }
   const CabeceraDeMarco escrita = cabecera_de_marco(cabecera);
   if (suma_del_marco(previa, marco, log->alto_primero) == escrita.suma) {
-    confirmar(
-        abierto,
-        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma});
+    abierto.por_marcar.anotar(
+        Marca{.sal = escrita.sal, .pagina = log->pagina, .marco = numero, .suma = escrita.suma},
+        abierto.empezada);
   }
 }
 
-/// Before any call on the log but the write of the page whose header SQLite has just written:
-/// SQLite writes a commit's header alone when it works the checksums of its transaction out again
-/// from the pages on disk, and then the header holds the frame's checksum as it stands.
+/// Before any call on the log but the write of the page whose header SQLite has just written: the
+/// header was written alone. SQLite does so only where it works the checksums of its transaction
+/// out again at its commit, from the pages on disk, and a commit's header then holds the checksum
+/// of its frame as it stands, which notes the commit.
 void dejar_el_marco_en_curso(Abierto& abierto) {
   const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
   if (!en_curso) return;
@@ -143,12 +135,13 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
   }
   if (const int codigo =
           abierto.escribir(marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
-    abierto.confirmada.reset();
+    abierto.por_marcar.olvidar();
     return codigo;
   }
   if (cabecera.confirma != 0 && !cabecera.en_blanco()) {
-    confirmar(abierto,
-              Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma});
+    abierto.por_marcar.anotar(
+        Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma},
+        abierto.empezada);
   }
   return SQLITE_OK;
 }
@@ -200,15 +193,15 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   if (const int codigo = siguiente_en(abierto, lugar, marco)) return como_escritura(codigo);
   if (!marco) return abierto.escribir(cabecera, kCabeceraDelMarco, lugar);
   const CabeceraDeMarco nueva = cabecera_de_marco(cabecera);
+  // SQLite's rewrite of the checksums at a commit writes the headers again from the first frame
+  // that its transaction wrote twice: where that is the transaction's first frame, the transaction
+  // begins here again, with a testigo of its own, over frames that the mark already stands below.
   if (marco->primero && !nueva.en_blanco()) {
     // A write begins here, but at frame 1, which the log's header came just before.
     if (marco->numero != 1) abierto.por_esperar = abierto.espera;
     // A commit of this connection's at or after this frame was struck out, and one of another salt
     // lies in a log that has started over since.
-    if (const std::optional<Confirmada>& propia = abierto.confirmada;
-        propia && (propia->marca.sal != nueva.sal || propia->marca.marco >= marco->numero)) {
-      abierto.confirmada.reset();
-    }
+    abierto.por_marcar.olvidar_si_queda_debajo(nueva.sal, marco->numero);
     const Empezada empezada{
         .sal = nueva.sal, .marco = marco->numero, .testigo = ++abierto.testigos};
     if (const int codigo =
@@ -218,7 +211,7 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
     abierto.empezada = empezada;
   }
   if (const int codigo = abierto.escribir(cabecera, kCabeceraDelMarco, lugar)) {
-    abierto.confirmada.reset();
+    abierto.por_marcar.olvidar();
     return codigo;
   }
   MarcoEnCurso en_curso{.lugar = lugar, .numero = marco->numero, .previa = marco->previa};
@@ -227,18 +220,10 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
   return SQLITE_OK;
 }
 
-/// The length of the log that the default VFS measured as `medido`: it answers 0 for a file of 1
-/// byte, which the file system then holds.
-std::int64_t largo_del_log(const Abierto& log, std::int64_t medido) {
-  struct stat del_log {};
-  if (medido == 0 && stat(log.nombre, &del_log) == 0) return del_log.st_size;
-  return medido;
-}
-
 /// Writes the header of a log that starts over, which holds no commit then.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   dejar_el_marco_en_curso(abierto);
-  abierto.confirmada.reset();
+  abierto.por_marcar.olvidar();
   abierto.empezada.reset();
   abierto.por_esperar = abierto.espera;
   if (const int codigo =
@@ -248,33 +233,10 @@ int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
   return abierto.escribir(cabecera, kCabeceraDelLog, 0);
 }
 
-/// Where SQLite splits the write of a page of the log at the point that a commit syncs to, the page
-/// is stamped, and its header worked out, at the write of its last part, from the rest on disk.
-int escribir_parte_del_log(Abierto& abierto, const unsigned char* parte, std::int64_t cuantos,
-                           std::int64_t lugar) {
-  std::array<unsigned char, kCabeceraDelLog> cabecera{};
-  if (const int codigo = abierto.leer(cabecera.data(), kCabeceraDelLog, 0)) {
-    return como_escritura(codigo);
-  }
-  const std::int64_t pagina = leer32(&cabecera[8]);
-  if (!es_tamano_de_pagina(pagina)) return abierto.escribir(parte, cuantos, lugar);
-  const Marco numero = (lugar - kCabeceraDelLog) / (kCabeceraDelMarco + pagina) + 1;
-  const std::int64_t de_la_pagina = lugar_del_marco(pagina, numero) + kCabeceraDelMarco;
-  if (lugar <= de_la_pagina || lugar + cuantos != de_la_pagina + pagina) {
-    return abierto.escribir(parte, cuantos, lugar);
-  }
-  std::vector<unsigned char> entera(static_cast<std::size_t>(pagina));
-  if (const int codigo = abierto.leer(entera.data(), lugar - de_la_pagina, de_la_pagina)) {
-    return como_escritura(codigo);
-  }
-  std::copy_n(parte, cuantos, entera.begin() + (lugar - de_la_pagina));
-  return escribir_marco(abierto, entera.data(), pagina, de_la_pagina);
-}
-
 /// The sync of the log, which then marks the last commit that the connection wrote.
 int sincronizar_log(Abierto& abierto, int opciones) {
   dejar_el_marco_en_curso(abierto);
-  const std::optional<Confirmada> propia = std::exchange(abierto.confirmada, std::nullopt);
+  const std::optional<Confirmada> propia = abierto.por_marcar.sacar();
   if (const int codigo = abierto.sincronizar(opciones)) return codigo;
   if (propia) marcar(abierto, *propia);
   return SQLITE_OK;
@@ -354,7 +316,6 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
     if (lugar >= kCabeceraDelLog && cuantos == kCabeceraDelMarco) {
       return escribir_cabecera_de_marco(abierto, bytes, lugar);
     }
-    if (lugar > kCabeceraDelLog) return escribir_parte_del_log(abierto, bytes, cuantos, lugar);
     return abierto.escribir(origen, cuantos, lugar);
   }
   // A converting connection writes to the database only what it copies from the log, stamped there
@@ -587,85 +548,8 @@ std::array<sqlite3_vfs, kLecturas.size()> registrar() {
   return vfs;
 }
 
-// What a message names.
+}  // namespace
 
-constexpr const char* kNoCoincide = " is damaged: its checksum does not match";
-
-std::string nombre_de(const char* ruta) {
-  const std::string completa = ruta == nullptr ? "" : ruta;
-  return completa.substr(completa.rfind('/') + 1);
-}
-
-/// What the recovery of the log finds damaged: its header, its end before what was synced, or a
-/// frame that fails within what was synced, whose page may be what is damaged in it; or else a page
-/// of the frames that it takes.
-std::optional<std::string> dano_en_el_log(Abierto& log, const std::string& nombre) {
-  std::int64_t tamano = 0;
-  if (log.medir(tamano) != SQLITE_OK) return std::nullopt;
-  tamano = largo_del_log(log, tamano);
-  std::optional<Dano> dano;
-  std::vector<unsigned char> roto;
-  std::array<unsigned char, kCabeceraDelLog> cabecera{};
-  if (tamano <= kCabeceraDelLog) {
-    if (juzgar_el_largo(log, tamano, dano) != SQLITE_OK) return std::nullopt;
-  } else if (log.leer(cabecera.data(), kCabeceraDelLog, 0) != SQLITE_OK ||
-             juzgar(log, cabecera, dano, &roto) != SQLITE_OK) {
-    return std::nullopt;
-  }
-  const auto en_la_pagina = [&](Bytes marco, Marco numero) -> std::optional<std::string> {
-    const std::uint32_t pagina = leer32(marco.data());
-    if (es_integra(marco.subspan(kCabeceraDelMarco), pagina, log.lectura)) return std::nullopt;
-    return "page " + std::to_string(pagina) + " in frame " + std::to_string(numero) + " of " +
-           nombre + kNoCoincide;
-  };
-  if (dano) {
-    switch (dano->en) {
-      case Dano::En::kCabecera:
-        return "the header of " + nombre +
-               " is damaged: the frames synced after it do not follow from it";
-      case Dano::En::kLargo:
-        return nombre + " is damaged: it is shorter than what was synced";
-      case Dano::En::kMarco:
-        if (!roto.empty()) {
-          if (auto en_su_pagina = en_la_pagina(roto, dano->marco)) return en_su_pagina;
-        }
-        return "frame " + std::to_string(dano->marco) + " of " + nombre + kNoCoincide;
-    }
-  }
-  if (tamano <= kCabeceraDelLog) return std::nullopt;
-  // Nothing that was synced fails: a page that a read found damaged, among the frames taken.
-  const std::optional<Log> datos = log_de(cabecera);
-  if (!datos) return std::nullopt;
-  for (Cadena cadena(log, *datos, 0, datos->suma); cadena.avanzar();) {
-    if (auto en_su_pagina = en_la_pagina(cadena.marco(), cadena.numero())) return en_su_pagina;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> dano_en_la_base(Abierto& base, const std::string& nombre) {
-  std::array<unsigned char, kCabeceraDeLaBase> cabecera{};
-  std::int64_t tamano = 0;
-  if (base.leer(cabecera.data(), kCabeceraDeLaBase, 0) != SQLITE_OK ||
-      base.medir(tamano) != SQLITE_OK) {
-    return std::nullopt;
-  }
-  const std::uint32_t dicho = std::uint32_t{cabecera[16]} << 8 | cabecera[17];
-  const std::int64_t tamano_de_pagina = dicho == 1 ? 65536 : dicho;
-  if (!es_tamano_de_pagina(tamano_de_pagina)) return std::nullopt;
-  std::vector<unsigned char> pagina(static_cast<std::size_t>(tamano_de_pagina));
-  // The last page may be cut short, and is read with zeros after its end.
-  for (std::int64_t lugar = 0; lugar < tamano; lugar += tamano_de_pagina) {
-    const int codigo = base.leer(pagina.data(), tamano_de_pagina, lugar);
-    if (codigo != SQLITE_OK && codigo != SQLITE_IOERR_SHORT_READ) break;
-    const auto numero = static_cast<std::uint32_t>(lugar / tamano_de_pagina + 1);
-    if (!es_integra(pagina, numero, base.lectura)) {
-      return "page " + std::to_string(numero) + " of " + nombre + kNoCoincide;
-    }
-  }
-  return std::nullopt;
-}
-
-/// One of this layer's own files, or nothing.
 Abierto* propio(sqlite3* base, int pregunta) {
   sqlite3_file* archivo = nullptr;
   if (sqlite3_file_control(base, "main", pregunta, &archivo) != SQLITE_OK || archivo == nullptr ||
@@ -674,8 +558,6 @@ Abierto* propio(sqlite3* base, int pregunta) {
   }
   return &de(archivo);
 }
-
-}  // namespace
 
 const char* vfs_con_sumas(Lectura lectura) {
   static std::array<sqlite3_vfs, kLecturas.size()> vfs = registrar();
@@ -686,27 +568,6 @@ const char* vfs_con_sumas(Lectura lectura) {
   const auto cual =
       static_cast<std::size_t>(std::ranges::find(kLecturas, lectura) - kLecturas.begin());
   return kNombres[cual];
-}
-
-std::string describir_dano(sqlite3* base) {
-  const std::string nombre = nombre_de(sqlite3_db_filename(base, "main"));
-  Abierto* log = propio(base, SQLITE_FCNTL_JOURNAL_POINTER);
-  Abierto* archivo = propio(base, SQLITE_FCNTL_FILE_POINTER);
-  std::optional<std::string> danado;
-  if (log != nullptr) danado = dano_en_el_log(*log, nombre + "-wal");
-  if (!danado && archivo != nullptr) danado = dano_en_la_base(*archivo, nombre);
-  return danado.value_or("a stored page is damaged: its checksum does not match");
-}
-
-std::string describir_fallo(sqlite3* base, int codigo) {
-  if (codigo == SQLITE_IOERR_DATA) return describir_dano(base);
-  for (const int pregunta : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
-    const Abierto* archivo = propio(base, pregunta);
-    if (archivo != nullptr && archivo->fallo && archivo->fallo->codigo == codigo) {
-      return describir(*archivo->fallo);
-    }
-  }
-  return sqlite3_errstr(codigo);
 }
 
 }  // namespace zun::gestor

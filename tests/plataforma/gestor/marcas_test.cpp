@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "plataforma/gestor/danos.h"
 #include "plataforma/gestor/sumas.h"
 #include "tests/apoyo/otra_estacion.h"
 #include "tests/plataforma/gestor/escrituras.h"
