@@ -1,11 +1,18 @@
-// What was synced of the log. Each connection marks, at its own next sync of the log, the last
-// commit that it wrote there, in a small file beside the database (`archivos.db-marca`): the log's
-// salt, the commit's frame and its checksum. At the recovery of the log, a frame that fails at or
-// before the mark is damage, and one past it is the torn end that a power cut or a kill leaves. The
+// What was synced of the log, kept by one rule: the writer marks what it wrote. A connection notes
+// the last commit that it wrote in the log and, at its own next sync of the log, marks it in a
+// small file beside the database (`archivos.db-marca`): the log's salt, the commit's frame and its
+// checksum, if the frame still holds it and no other transaction has begun over it since, which the
+// file tells too: the first frame of each transaction writes there where it begins, with a testigo
+// that its connection draws. At the recovery of the log, a frame that fails at or before the mark
+// is damage, and so are a log that ends before the mark and a header from which the marked frames
+// no longer follow; a frame past the mark is the torn end that a power cut or a kill leaves. The
 // file is never synced by itself, so a mark that a power cut loses, tears or takes back only makes
 // the recovery say less. So that no mark ever stands over a frame that may be written again without
-// a sync, the first frame of a transaction lowers a mark that stands over it, and a new header of
-// the log clears a mark of frames, each onto the disk before the write that it guards.
+// a sync, the mark is lowered or cleared, onto the disk, before the write of the log that it
+// guards: the first frame of a transaction lowers a mark that stands over it, and a new header of
+// the log clears a mark of frames, the clearing naming the log that it ends. The file's lock is
+// held only around a read and write of its records, never across a sync, and all of a write's waits
+// for it share the connection's one wait.
 #pragma once
 
 #include <sys/types.h>

@@ -9,12 +9,10 @@
 // stamping a page changes it, so the page's write works that checksum out anew from the frame
 // before as it stands on disk, and writes the frame's header with its page.
 //
-// Only what was synced is promised. At its own next sync of the log, a connection marks the last
-// commit that it wrote there in a file beside the database (`archivos.db-marca`); at the recovery
-// of the log, a frame that fails at or before the mark is damage, and one past it is the torn end
-// that a power cut or a kill leaves, dropped in silence as SQLite drops it. A connection whose open
-// names the URI parameter `espera` waits so many milliseconds at most for that file's lock, and
-// then answers SQLITE_BUSY.
+// Only what was synced is promised: marcas.h says how the recovery of the log tells damage from
+// the torn end that a power cut or a kill leaves. A connection whose open names the URI parameter
+// `espera` waits so many milliseconds at most for the lock of the file of marks, and then answers
+// SQLITE_BUSY.
 #pragma once
 
 #include <cstdint>
