@@ -236,6 +236,18 @@ void convertir(const std::filesystem::path& ruta, std::chrono::milliseconds espe
   sqlite3_db_config(base, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
+/// The log, its index and the journal that SQLite makes beside the database are the installation's
+/// own: SQLite follows no link to them, but would write through another name of somebody's file,
+/// and wait on a FIFO.
+void comprobar_los_de_sqlite(const std::filesystem::path& ruta) {
+  for (const char* sufijo : {"-wal", "-shm", "-journal"}) {
+    const std::filesystem::path propio = ruta.native() + sufijo;
+    if (const Descriptor archivo(propio, O_RDONLY, Exigencia::kPropio); archivo.rechazado()) {
+      throw Fallo(unir(propio.native(), ": ", archivo.causa()));
+    }
+  }
+}
+
 }  // namespace
 
 Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds espera,
@@ -248,6 +260,7 @@ Conexion::Conexion(const std::filesystem::path& ruta, std::chrono::milliseconds 
       std::filesystem::exists(estado) && !std::filesystem::is_regular_file(estado)) {
     throw Fallo(kNoRegular);
   }
+  comprobar_los_de_sqlite(ruta);
   if (std::filesystem::file_size(ruta, error) == 0 || error) {
     crear(ruta, espera, esquema);
   } else {

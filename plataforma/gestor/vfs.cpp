@@ -331,18 +331,22 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
   return abierto.escribir(sellada.data(), cuantos, lugar);
 }
 
-/// A connection that cannot count on a write leaving the rest of its sector alone pads each commit
-/// out to its sector, syncs the log to there, and writes the frame across that point in two parts.
-/// The checksum in a frame's header covers its whole page, stamped, so the first part could not be
-/// written right before the last came, after the sync: such a connection is refused. The line is
-/// for a sqlite3 shell, which shows only "unable to open database file" for an open that fails.
-int rechazar_sin_psow(const Abierto& abierto) {
-  const std::string texto = abierto.nombre_corto() +
-                            ": psow=0 is refused: the checksums need every write to leave the rest "
-                            "of its sector alone, as the disks that hold an installation do";
+/// Refuses an open or a setting with a line that says why. The line is for a sqlite3 shell, which
+/// shows only "unable to open database file" for an open that fails.
+int rechazar(const std::string& texto) {
   sqlite3_log(SQLITE_CANTOPEN, "%s", texto.c_str());
   std::fprintf(stderr, "zundaliveras: %s\n", texto.c_str());
   return SQLITE_CANTOPEN;
+}
+
+/// A connection that cannot count on a write leaving the rest of its sector alone pads each commit
+/// out to its sector, syncs the log to there, and writes the frame across that point in two parts.
+/// The checksum in a frame's header covers its whole page, stamped, so the first part could not be
+/// written right before the last came, after the sync: such a connection is refused.
+int rechazar_sin_psow(const Abierto& abierto) {
+  return rechazar(abierto.nombre_corto() +
+                  ": psow=0 is refused: the checksums need every write to leave the rest of its "
+                  "sector alone, as the disks that hold an installation do");
 }
 
 template <auto Metodo, class... Argumentos>
@@ -365,7 +369,7 @@ const sqlite3_io_methods kMetodos{
         [](sqlite3_file* archivo, int opciones) {
           Abierto& abierto = de(archivo);
           if (abierto.tipo == Tipo::kLog) return sincronizar_log(abierto, opciones);
-          return delegar<&sqlite3_io_methods::xSync>(archivo, opciones);
+          return abierto.sincronizar(opciones);
         },
     .xFileSize =
         [](sqlite3_file* archivo, sqlite3_int64* tamano) {
@@ -418,19 +422,30 @@ const sqlite3_io_methods kMetodos{
     .xUnfetch = nullptr,
 };
 
-/// Whether a file may be opened: one that is there must be a regular file. SQLite's open of a FIFO
-/// would not wait, but its reads would.
-bool es_regular_o_no_esta(sqlite3_filename nombre) {
+/// Why a file that is there may not be opened, if it may not. SQLite's open of a FIFO would not
+/// wait, but its reads would. The database may be a link that an administrator made; the log and
+/// the journals, which SQLite makes beside it in the folder that its group shares, are opened
+/// through no link by SQLite itself, but would be written through another name of somebody's file.
+std::optional<std::string> rechazo_de(sqlite3_filename nombre, int opciones) {
   struct stat estado {};
-  return nombre == nullptr || stat(nombre, &estado) != 0 || S_ISREG(estado.st_mode);
+  if (nombre == nullptr) return std::nullopt;
+  const bool propio = (opciones & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0;
+  if ((propio ? lstat(nombre, &estado) : stat(nombre, &estado)) != 0) return std::nullopt;
+  if (!S_ISREG(estado.st_mode) && !(propio && S_ISLNK(estado.st_mode))) {
+    return std::string(nombre) + ": it is not a regular file";
+  }
+  if (propio && (S_ISLNK(estado.st_mode) || estado.st_nlink > 1)) {
+    return std::string(nombre) +
+           ": it is a link, and a file of the installation's own is never written through one";
+  }
+  return std::nullopt;
 }
 
 int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int opciones,
           int* abiertas) {
   archivo->pMethods = nullptr;
-  if (!es_regular_o_no_esta(nombre)) {
-    sqlite3_log(SQLITE_CANTOPEN, "%s: it is not a regular file", nombre);
-    return SQLITE_CANTOPEN;
+  if (const std::optional<std::string> motivo = rechazo_de(nombre, opciones)) {
+    return rechazar(*motivo);
   }
   const Tipo tipo = (opciones & SQLITE_OPEN_MAIN_DB) != 0 ? Tipo::kBase
                     : (opciones & SQLITE_OPEN_WAL) != 0   ? Tipo::kLog
@@ -459,7 +474,7 @@ int abrir(sqlite3_vfs* vfs, sqlite3_filename nombre, sqlite3_file* archivo, int 
   }
   if (const char* base = tipo == Tipo::kLog ? sqlite3_filename_database(nombre) : nullptr;
       base != nullptr && *base != '\0') {
-    abierto->marcas.emplace(base, (opciones & SQLITE_OPEN_READONLY) != 0);
+    abierto->marcas.emplace(base);
     // Drawn from the system, which a fork does not copy as it copies SQLite's own generator.
     if (getrandom(&abierto->testigos, sizeof abierto->testigos, 0) !=
         static_cast<ssize_t>(sizeof abierto->testigos)) {

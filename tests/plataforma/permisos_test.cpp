@@ -98,21 +98,23 @@ TEST_F(Permisos, NoFileOfTheInstallationIsWrittenThroughALinkPlantedInItsPlace) 
     std::function<Estado()> usar;
     bool se_reemplaza;
   };
-  const std::vector<Caso> casos{
-      {"bitacora.log",
-       [this] {
-         llamar("Sconr974", area_, RegBitacoraEjecucion{.programa_bitacora = "OZUNR10"});
-         return Estado::kCorrecto;
-       },
-       true},
-      {"archivos.lck",
-       [] {
-         const Estado estado = Btrv{}.transaccion(Operacion::kIniciarTransaccionConcurrente);
-         std::ignore = Btrv{}.transaccion(Operacion::kAbortarTransaccion);
-         return estado;
-       },
-       false},
-      {"cerrojos/A", [] { return Cerrojo{}.tomar("A"); }, false}};
+  // The log and its index, which SQLite makes beside the database, are the installation's own too.
+  const auto conectar = [] {
+    const Estado estado = Btrv{}.transaccion(Operacion::kIniciarTransaccionConcurrente);
+    std::ignore = Btrv{}.transaccion(Operacion::kAbortarTransaccion);
+    return estado;
+  };
+  const std::vector<Caso> casos{{"bitacora.log",
+                                 [this] {
+                                   llamar("Sconr974", area_,
+                                          RegBitacoraEjecucion{.programa_bitacora = "OZUNR10"});
+                                   return Estado::kCorrecto;
+                                 },
+                                 true},
+                                {"archivos.lck", conectar, false},
+                                {"cerrojos/A", [] { return Cerrojo{}.tomar("A"); }, false},
+                                {"archivos.db-wal", conectar, false},
+                                {"archivos.db-shm", conectar, false}};
   int numero = 0;
   for (const Caso& caso : casos) {
     for (const Plantado plantado :
