@@ -14,8 +14,11 @@ int Abierto::fallar(int codigo, Accion accion, std::string archivo) {
   // error.
   const int error = codigo == SQLITE_FULL ? ENOSPC : errno;
   if (error == ENOSPC) codigo = SQLITE_FULL;
-  fallo = FalloDeDisco{
-      .codigo = codigo, .accion = accion, .archivo = std::move(archivo), .error = error};
+  fallo = FalloDeDisco{.codigo = codigo,
+                       .accion = accion,
+                       .archivo = std::move(archivo),
+                       .error = error,
+                       .cuando = std::chrono::steady_clock::now()};
   return codigo;
 }
 

@@ -31,6 +31,9 @@ struct FalloDeDisco {
   Accion accion = Accion::kLeer;
   std::string archivo;
   int error = 0;
+  /// When it was met: a connection's files each keep their last one, and the newest is the one
+  /// that a failure of the connection tells.
+  std::chrono::steady_clock::time_point cuando;
 };
 
 /// The frame being written, between SQLite's write of its header and that of its page: the

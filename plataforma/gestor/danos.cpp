@@ -116,13 +116,16 @@ std::string describir_dano(sqlite3* base) {
 
 std::string describir_fallo(sqlite3* base, int codigo) {
   if (codigo == SQLITE_IOERR_DATA) return describir_dano(base);
+  // A failure noted earlier on the other file, and answered then, is not this one.
+  const FalloDeDisco* ultimo = nullptr;
   for (const int pregunta : {SQLITE_FCNTL_JOURNAL_POINTER, SQLITE_FCNTL_FILE_POINTER}) {
     const Abierto* archivo = propio(base, pregunta);
-    if (archivo != nullptr && archivo->fallo && archivo->fallo->codigo == codigo) {
-      return describir(*archivo->fallo);
+    if (archivo != nullptr && archivo->fallo && archivo->fallo->codigo == codigo &&
+        (ultimo == nullptr || archivo->fallo->cuando > ultimo->cuando)) {
+      ultimo = &*archivo->fallo;
     }
   }
-  return sqlite3_errstr(codigo);
+  return ultimo != nullptr ? describir(*ultimo) : sqlite3_errstr(codigo);
 }
 
 }  // namespace zun::gestor
