@@ -57,11 +57,8 @@ void PorMarcar::olvidar_si_queda_debajo(std::uint64_t sal, Marco marco) {
   }
 }
 
-ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base, bool solo_lectura)
-    : base_(base),
-      ruta_(ruta_de_marcas(base)),
-      nombre_(ruta_.substr(ruta_.rfind('/') + 1)),
-      solo_lectura_(solo_lectura) {}
+ArchivoDeMarcas::ArchivoDeMarcas(const std::string& base)
+    : base_(base), ruta_(ruta_de_marcas(base)), nombre_(ruta_.substr(ruta_.rfind('/') + 1)) {}
 
 ArchivoDeMarcas::~ArchivoDeMarcas() { cerrar(); }
 
@@ -84,13 +81,10 @@ int ArchivoDeMarcas::abrir_para_leer(Abierto& log) {
 
 int ArchivoDeMarcas::abrir_el_que_hay(Abierto& log, bool para_escribir, bool& plantado) {
   plantado = false;
+  // One that is only read is opened to be read: a user who may only read still learns from it what
+  // was synced.
   constexpr int kSinSeguir = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int archivo = solo_lectura_ ? -1 : open(ruta_.c_str(), O_RDWR | kSinSeguir);
-  const bool escribible = archivo >= 0;
-  // One that this connection may only read still tells the recovery what was synced.
-  if (archivo < 0 && !para_escribir && (solo_lectura_ || errno == EACCES || errno == EROFS)) {
-    archivo = open(ruta_.c_str(), O_RDONLY | kSinSeguir);
-  }
+  const int archivo = open(ruta_.c_str(), (para_escribir ? O_RDWR : O_RDONLY) | kSinSeguir);
   if (archivo < 0) {
     plantado = errno == ELOOP || errno == EISDIR;
     if (plantado || errno == ENOENT || (!para_escribir && errno == EACCES)) return SQLITE_OK;
@@ -103,11 +97,69 @@ int ArchivoDeMarcas::abrir_el_que_hay(Abierto& log, bool para_escribir, bool& pl
     return SQLITE_OK;
   }
   archivo_ = archivo;
-  escribible_ = escribible;
+  escribible_ = para_escribir;
   dispositivo_ = abierto.st_dev;
   nodo_ = abierto.st_ino;
   return SQLITE_OK;
 }
+
+namespace {
+
+/// Gives a file that is made the database's owner, where root makes it, and its access.
+bool dar_acceso(int archivo, const struct stat& de_la_base) {
+  if (geteuid() == 0) std::ignore = fchown(archivo, de_la_base.st_uid, de_la_base.st_gid);
+  return fchmod(archivo, de_la_base.st_mode & 0777) == 0;
+}
+
+/// Puts at `ruta` a file made with no name, whole, so that it has one link at every moment and a
+/// creator that dies leaves nothing. False, with errno, where it is not put; ENOTSUP where the file
+/// system makes no such file, or no /proc names it.
+bool poner_sin_nombre(const std::string& carpeta, const std::string& ruta,
+                      const struct stat& de_la_base) {
+  const int nuevo =
+      open(carpeta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, de_la_base.st_mode & 0777);
+  if (nuevo < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) errno = ENOTSUP;
+    return false;
+  }
+  const std::string propio = "/proc/self/fd/" + std::to_string(nuevo);
+  const bool puesto = dar_acceso(nuevo, de_la_base) && linkat(AT_FDCWD, propio.c_str(), AT_FDCWD,
+                                                              ruta.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  const int error = errno == ENOENT ? ENOTSUP : errno;
+  close(nuevo);
+  errno = error;
+  return puesto;
+}
+
+/// Puts at `ruta` a file made under a name of this process's with O_EXCL, which then takes `ruta`
+/// only if nothing is there. False, with errno, where it is not put.
+bool poner_con_nombre(const std::string& ruta, const struct stat& de_la_base) {
+  const std::string temporal = ruta + "." + std::to_string(getpid());
+  if (unlink(temporal.c_str()) != 0 && errno != ENOENT) return false;
+  const int nuevo = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         de_la_base.st_mode & 0777);
+  if (nuevo < 0) return false;
+  const bool puesto =
+      dar_acceso(nuevo, de_la_base) &&
+      renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_NOREPLACE) == 0;
+  const int error = errno;
+  if (!puesto) unlink(temporal.c_str());
+  close(nuevo);
+  errno = error;
+  return puesto;
+}
+
+bool sincronizar_carpeta(const std::string& carpeta) {
+  const int abierta = open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (abierta < 0) return false;
+  const bool sincronizada = fsync(abierta) == 0;
+  const int error = errno;
+  close(abierta);
+  errno = error;
+  return sincronizada;
+}
+
+}  // namespace
 
 int ArchivoDeMarcas::hacer(Abierto& log) {
   const auto fallar = [&] {
@@ -115,44 +167,21 @@ int ArchivoDeMarcas::hacer(Abierto& log) {
   };
   struct stat de_la_base {};
   if (stat(base_.c_str(), &de_la_base) != 0) return fallar();
-  const mode_t acceso = de_la_base.st_mode & 0777;
-  // Made as a file of no name, whole, and then linked in, so that it has one link at every moment
-  // and a creator that dies leaves nothing; where the file system makes none, under a name of its
-  // own with O_EXCL, which then takes the name only if none is there.
   const std::size_t barra = ruta_.rfind('/');
   const std::string carpeta = barra == std::string::npos ? "." : ruta_.substr(0, barra + 1);
-  std::string temporal;
-  int nuevo = open(carpeta.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, acceso);
-  if (nuevo < 0) {
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fallar();
-    temporal = ruta_ + "." + std::to_string(getpid());
-    if (unlink(temporal.c_str()) != 0 && errno != ENOENT) return fallar();
-    nuevo = open(temporal.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, acceso);
-    if (nuevo < 0) return fallar();
-  }
-  if (geteuid() == 0) std::ignore = fchown(nuevo, de_la_base.st_uid, de_la_base.st_gid);
-  bool puesto = fchmod(nuevo, acceso) == 0;
-  if (puesto && temporal.empty()) {
-    const std::string propio = "/proc/self/fd/" + std::to_string(nuevo);
-    puesto = linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta_.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  } else if (puesto) {
-    puesto = renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta_.c_str(), RENAME_NOREPLACE) == 0;
-  }
-  const int error = errno;
-  if (!puesto && !temporal.empty()) unlink(temporal.c_str());
-  close(nuevo);
-  errno = error;
+  bool puesto = poner_sin_nombre(carpeta, ruta_, de_la_base);
+  if (!puesto && errno == ENOTSUP) puesto = poner_con_nombre(ruta_, de_la_base);
   // One that another station made meanwhile stands.
-  return puesto || errno == EEXIST ? SQLITE_OK : fallar();
+  if (!puesto) return errno == EEXIST ? SQLITE_OK : fallar();
+  // The new name goes onto the disk, so that a power cut cannot bring back one that was removed,
+  // with marks that the clearings since went past.
+  if (sincronizar_carpeta(carpeta)) return SQLITE_OK;
+  return log.fallar(SQLITE_IOERR_FSYNC, Accion::kSincronizar, carpeta);
 }
 
 int ArchivoDeMarcas::abrir(Abierto& log, bool para_escribir) {
   if (archivo_ >= 0 && (escribible_ || !para_escribir)) return SQLITE_OK;
   cerrar();
-  if (para_escribir && solo_lectura_) {
-    errno = EROFS;
-    return log.fallar(SQLITE_READONLY, Accion::kAbrir, nombre_);
-  }
   // The file made is opened again by its name, as another station would open it.
   for (int vez = 0; vez < 4; ++vez) {
     bool plantado = false;

@@ -91,9 +91,8 @@ enum class Espera {
 /// taken by a file made anew, with O_EXCL or as a file of no name, so that it never has two links.
 class ArchivoDeMarcas {
  public:
-  /// `base` is the database, whose owner and access the file takes when it is made. Where
-  /// `solo_lectura`, it is only read, and never made.
-  ArchivoDeMarcas(const std::string& base, bool solo_lectura);
+  /// `base` is the database, whose owner and access the file takes when it is made.
+  explicit ArchivoDeMarcas(const std::string& base);
   ~ArchivoDeMarcas();
   ArchivoDeMarcas(const ArchivoDeMarcas&) = delete;
   ArchivoDeMarcas& operator=(const ArchivoDeMarcas&) = delete;
@@ -131,7 +130,6 @@ class ArchivoDeMarcas {
   std::string base_;
   std::string ruta_;
   std::string nombre_;
-  bool solo_lectura_;
   int archivo_ = -1;
   bool escribible_ = false;
   dev_t dispositivo_ = 0;

@@ -872,6 +872,30 @@ TEST_F(Marcas, AUserWhoMayOnlyReadReadsAnInstallationWhoseWriterDied) {
   EXPECT_FALSE(fs::exists(sin_marcas / "prueba.db-marca"));
 }
 
+// A read-only open recovers the log with the file of marks opened only to be read, whoever opens
+// it: SQLite opens the log itself read-write all the same.
+TEST_F(Marcas, AReadOnlyOpenHoldsTheFileOfMarksOnlyToRead) {
+  dejar_un_log(*this, 5);
+  sqlite3* plana = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(base().c_str(), &plana, SQLITE_OPEN_READONLY, gestor::vfs_con_sumas()),
+            SQLITE_OK);
+  ejecutar(plana, "SELECT count(*) FROM t");
+  int abiertos = 0;
+  for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(descriptor, error).filename() != "prueba.db-marca") continue;
+    ++abiertos;
+    std::ifstream datos("/proc/self/fdinfo/" + descriptor.path().filename().native());
+    std::string campo;
+    std::string banderas;
+    while (datos >> campo >> banderas && campo != "flags:") {
+    }
+    EXPECT_EQ(std::stoi(banderas, nullptr, 8) & O_ACCMODE, O_RDONLY);
+  }
+  sqlite3_close(plana);
+  EXPECT_EQ(abiertos, 1);
+}
+
 // A member of the installation's group may put a link, or another file, where the file of marks
 // or its new copy will be: no file that it leads to is written, and the file of marks is the
 // station's own.
