@@ -36,19 +36,28 @@ struct FalloDeDisco {
   std::chrono::steady_clock::time_point cuando;
 };
 
-/// The frame being written, between SQLite's write of its header and that of its page: the
-/// header as SQLite gave it, and the checksum that the frame's goes on from.
+/// The frame whose header SQLite has just given, until the write of its page, which writes the
+/// header with it.
 struct MarcoEnCurso {
   std::int64_t lugar = 0;
-  Marco numero = 0;
   std::array<unsigned char, kCabeceraDelMarco> cabecera{};
-  SumaDelLog previa;
+};
+
+/// The frame that the connection wrote last, header and page at once, in the log whose header is
+/// `log`, as the transaction's first frame read it: its checksum as written, and the one that
+/// SQLite gave its header.
+struct MarcoEscrito {
+  Log log;
+  Marco numero = 0;
+  SumaDelLog suma;
+  SumaDelLog de_sqlite;
+  bool confirma = false;
 };
 
 /// Our side of an open file; SQLite's default one follows it in the same allocation. A connection
 /// knows here only what it wrote itself: for a log, the last commit that it wrote, until its own
-/// next sync of the log; the transaction that it writes; and the frame whose header it has just
-/// written.
+/// next sync of the log; the transaction that it writes; the frame whose header SQLite has just
+/// given; and the frame that it wrote last.
 struct Abierto {
   sqlite3_file base;  // First, so that SQLite's pointer is ours.
   Tipo tipo;
@@ -70,6 +79,10 @@ struct Abierto {
   /// The last testigo that it drew, from a random start: no other connection draws the same.
   std::uint64_t testigos = 0;
   std::optional<MarcoEnCurso> en_curso;
+  /// Forgotten at any other write of the log, its truncation or its sync.
+  std::optional<MarcoEscrito> escrito;
+  /// Where the frame that the last call on the log read whole starts.
+  std::optional<std::int64_t> marco_leido;
 
   sqlite3_file* real();
 

@@ -7,7 +7,8 @@
 // The VFS shares no state in memory: a connection knows only what it wrote itself. A frame of the
 // log also carries SQLite's own checksum, which covers the page and chains from the frame before;
 // stamping a page changes it, so the page's write works that checksum out anew from the frame
-// before as it stands on disk, and writes the frame's header with its page.
+// before, as the connection wrote it within its transaction or as it stands on disk, and writes the
+// frame's header with its page.
 //
 // Only what was synced is promised: marcas.h says how the recovery of the log tells damage from
 // the torn end that a power cut or a kill leaves. A connection whose open names the URI parameter

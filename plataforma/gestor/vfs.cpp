@@ -55,10 +55,10 @@ int como_escritura(int codigo) {
 }
 
 // The writes of the log. Stamping a page changes it, so SQLite's own checksum of its frame no
-// longer holds: the write of a frame's page works that checksum out anew from the frame before as
-// it stands on disk, and writes the frame's header with its page. SQLite writes a frame's header
-// just before its page; the connection keeps that header, and the checksum of the frame before that
-// it read to write it, for that one write.
+// longer holds: the write of a frame's page works that checksum out anew from the frame before, and
+// writes the frame's header with its page, at once. SQLite writes a frame's header just before its
+// page, and the connection keeps that header for the page's write; only its rewrite of the
+// checksums at a commit writes headers alone.
 
 /// Notes the commit whose header was just written at frame `numero`, if with the page on disk it
 /// makes the frame that follows from `previa`. One that cannot be read is only not noted.
@@ -80,72 +80,6 @@ void anotar_si_confirma_lo_escrito(Abierto& abierto, const unsigned char* cabece
   }
 }
 
-/// Before any call on the log but the write of the page whose header SQLite has just written: the
-/// header was written alone. SQLite does so only where it works the checksums of its transaction
-/// out again at its commit, from the pages on disk, and a commit's header then holds the checksum
-/// of its frame as it stands, which notes the commit.
-void dejar_el_marco_en_curso(Abierto& abierto) {
-  const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
-  if (!en_curso) return;
-  const CabeceraDeMarco cabecera = cabecera_de_marco(en_curso->cabecera.data());
-  if (cabecera.confirma == 0 || cabecera.en_blanco()) return;
-  anotar_si_confirma_lo_escrito(abierto, en_curso->cabecera.data(), en_curso->numero,
-                                en_curso->previa);
-}
-
-/// Writes a frame's header and its page at once, the page stamped, with SQLite's checksum worked
-/// out anew. A page written again in place by its transaction has its header on disk already.
-int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
-                   std::int64_t lugar) {
-  const std::int64_t inicio = lugar - kCabeceraDelMarco;
-  const Marco numero = *marco_en(cuantos, inicio);
-  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
-  std::optional<SumaDelLog> previa;
-  if (abierto.en_curso && abierto.en_curso->lugar != inicio) dejar_el_marco_en_curso(abierto);
-  if (const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt)) {
-    std::copy(en_curso->cabecera.begin(), en_curso->cabecera.end(), marco.begin());
-    previa = en_curso->previa;
-  } else {
-    // The checksum of the frame before ends its header, a page before this frame's: both are read
-    // at once, with the page between.
-    const std::int64_t desde = numero > 1 ? lugar_del_marco(cuantos, numero - 1) + 16 : inicio;
-    std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
-    if (const int codigo =
-            abierto.leer(leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
-      return como_escritura(codigo);
-    }
-    std::copy(leido.end() - kCabeceraDelMarco, leido.end(), marco.begin());
-    if (numero > 1) previa = suma_en(leido.data());
-  }
-  const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
-  std::copy_n(pagina, sellada.size(), sellada.begin());
-  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
-  if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
-  sellar_pagina(sellada, cabecera.pagina);
-
-  // A transaction that has written a page again in place leaves the salt and checksum of its later
-  // frames blank, and works them all out from what is on disk at its commit.
-  SumaDelLog suma;
-  if (!cabecera.en_blanco()) {
-    std::optional<Log> log;
-    if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
-    if (!log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
-    suma = suma_del_marco(previa.value_or(log->suma), marco, log->alto_primero);
-    poner_suma(&marco[16], suma);
-  }
-  if (const int codigo =
-          abierto.escribir(marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
-    abierto.por_marcar.olvidar();
-    return codigo;
-  }
-  if (cabecera.confirma != 0 && !cabecera.en_blanco()) {
-    abierto.por_marcar.anotar(
-        Marca{.sal = cabecera.sal, .pagina = cuantos, .marco = numero, .suma = suma},
-        abierto.empezada);
-  }
-  return SQLITE_OK;
-}
-
 /// The frame whose header starts at `lugar`: its number, in a log of pages of `pagina` bytes, the
 /// checksum that its own goes on from, and whether it is the first of a transaction, which the
 /// last commit comes just before.
@@ -156,11 +90,13 @@ struct Siguiente {
   bool primero = false;
 };
 
-/// Nothing where `lugar` is no frame's header in the log as it stands.
-int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>& siguiente) {
+/// From the log as it stands: nothing where `lugar` is no frame's header in it. In `log`, the log's
+/// header, where it was read for this.
+int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>& siguiente,
+                 std::optional<Log>& log) {
   siguiente.reset();
+  log.reset();
   // Most often one page size alone puts a frame's header here, which spares reading the log's.
-  std::optional<Log> log;
   std::optional<std::int64_t> pagina = pagina_que_pone_un_marco_en(lugar);
   if (!pagina || *marco_en(*pagina, lugar) == 1) {
     if (const int codigo = abierto.cabecera_del_log(log)) return codigo;
@@ -183,38 +119,191 @@ int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>&
   return SQLITE_OK;
 }
 
-/// Writes the header of a frame. The first frame of a transaction is written after the last commit,
-/// over what a station may have left there: a commit struck out, or one whose station died at its
-/// sync, which a mark may stand over.
-int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
-                               std::int64_t lugar) {
-  dejar_el_marco_en_curso(abierto);
+/// Where `marco` begins a transaction, with its header `nueva`: before anything of the frame is
+/// written over what a station may have left past the last commit, a commit struck out or one
+/// whose station died at its sync, lowers a mark that stands over it.
+int empezar_en(Abierto& abierto, const CabeceraDeMarco& nueva, const Siguiente& marco) {
+  if (!marco.primero || nueva.en_blanco()) return SQLITE_OK;
+  // A write begins here, but at frame 1, which the log's header came just before.
+  if (marco.numero != 1) abierto.por_esperar = abierto.espera;
+  // A commit of this connection's at or after this frame was struck out, and one of another salt
+  // lies in a log that has started over since.
+  abierto.por_marcar.olvidar_si_queda_debajo(nueva.sal, marco.numero);
+  const Empezada empezada{.sal = nueva.sal, .marco = marco.numero, .testigo = ++abierto.testigos};
+  if (const int codigo = antes_del_primer_marco(abierto, empezada, marco.pagina, marco.previa)) {
+    return codigo;
+  }
+  abierto.empezada = empezada;
+  return SQLITE_OK;
+}
+
+/// Writes a frame's header alone, as SQLite's rewrite of the checksums at a commit does from the
+/// first frame that its transaction wrote twice, just after it read the frame whole: the page on
+/// disk is the frame's, and a commit's header then holds the checksum of its frame as it stands,
+/// which notes the commit. Where that is the transaction's first frame, the transaction begins
+/// there again, with a testigo of its own, over frames that the mark already stands below.
+int escribir_cabecera_sola(Abierto& abierto, const unsigned char* cabecera, std::int64_t lugar) {
+  abierto.escrito.reset();
   std::optional<Siguiente> marco;
-  if (const int codigo = siguiente_en(abierto, lugar, marco)) return como_escritura(codigo);
+  std::optional<Log> log;
+  if (const int codigo = siguiente_en(abierto, lugar, marco, log)) return como_escritura(codigo);
   if (!marco) return abierto.escribir(cabecera, kCabeceraDelMarco, lugar);
   const CabeceraDeMarco nueva = cabecera_de_marco(cabecera);
-  // SQLite's rewrite of the checksums at a commit writes the headers again from the first frame
-  // that its transaction wrote twice: where that is the transaction's first frame, the transaction
-  // begins here again, with a testigo of its own, over frames that the mark already stands below.
-  if (marco->primero && !nueva.en_blanco()) {
-    // A write begins here, but at frame 1, which the log's header came just before.
-    if (marco->numero != 1) abierto.por_esperar = abierto.espera;
-    // A commit of this connection's at or after this frame was struck out, and one of another salt
-    // lies in a log that has started over since.
-    abierto.por_marcar.olvidar_si_queda_debajo(nueva.sal, marco->numero);
-    const Empezada empezada{
-        .sal = nueva.sal, .marco = marco->numero, .testigo = ++abierto.testigos};
-    if (const int codigo =
-            antes_del_primer_marco(abierto, empezada, marco->pagina, marco->previa)) {
-      return codigo;
-    }
-    abierto.empezada = empezada;
-  }
+  if (const int codigo = empezar_en(abierto, nueva, *marco)) return codigo;
   if (const int codigo = abierto.escribir(cabecera, kCabeceraDelMarco, lugar)) {
     abierto.por_marcar.olvidar();
     return codigo;
   }
-  MarcoEnCurso en_curso{.lugar = lugar, .numero = marco->numero, .previa = marco->previa};
+  if (nueva.confirma != 0 && !nueva.en_blanco()) {
+    anotar_si_confirma_lo_escrito(abierto, cabecera, marco->numero, marco->previa);
+  }
+  return SQLITE_OK;
+}
+
+/// Before any call on the log but the write of the page whose header SQLite has just given: the
+/// header is written alone, as it came.
+int dejar_el_marco_en_curso(Abierto& abierto) {
+  const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
+  if (!en_curso) return SQLITE_OK;
+  return escribir_cabecera_sola(abierto, en_curso->cabecera.data(), en_curso->lugar);
+}
+
+/// Writes `marco`, a frame's header and its page, stamped, at `inicio`, and notes it where it is a
+/// commit that `suma` closes. A write that fails forgets the commit noted last, whose frames it may
+/// have broken.
+int escribir_entero(Abierto& abierto, std::span<const unsigned char> marco, std::int64_t inicio,
+                    std::optional<SumaDelLog> suma) {
+  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
+  if (const int codigo =
+          abierto.escribir(marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
+    abierto.por_marcar.olvidar();
+    return codigo;
+  }
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (cabecera.confirma != 0 && suma) {
+    abierto.por_marcar.anotar(Marca{.sal = cabecera.sal,
+                                    .pagina = cuantos,
+                                    .marco = *marco_en(cuantos, inicio),
+                                    .suma = *suma},
+                              abierto.empezada);
+  }
+  return SQLITE_OK;
+}
+
+/// Writes again in place a page of a frame that its transaction wrote before, whose header, and
+/// the checksum of the frame before, are on disk.
+int escribir_en_su_lugar(Abierto& abierto, std::vector<unsigned char>& marco, std::int64_t inicio) {
+  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
+  const Marco numero = *marco_en(cuantos, inicio);
+  // The checksum of the frame before ends its header, a page before this frame's: both are read at
+  // once, with the page between.
+  const std::int64_t desde = numero > 1 ? lugar_del_marco(cuantos, numero - 1) + 16 : inicio;
+  std::vector<unsigned char> leido(static_cast<std::size_t>(inicio - desde + kCabeceraDelMarco));
+  if (const int codigo =
+          abierto.leer(leido.data(), static_cast<std::int64_t>(leido.size()), desde)) {
+    return como_escritura(codigo);
+  }
+  std::copy(leido.end() - kCabeceraDelMarco, leido.end(), marco.begin());
+  const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
+  sellar_pagina(sellada, cabecera.pagina);
+  // A transaction that has written a page again in place leaves the salt and checksum of its later
+  // frames blank, and works them all out from what is on disk at its commit.
+  if (cabecera.en_blanco()) return escribir_entero(abierto, marco, inicio, std::nullopt);
+  std::optional<Log> log;
+  if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
+  if (!log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
+  const SumaDelLog previa = numero > 1 ? suma_en(leido.data()) : log->suma;
+  const SumaDelLog suma = suma_del_marco(previa, marco, log->alto_primero);
+  poner_suma(&marco[16], suma);
+  return escribir_entero(abierto, marco, inicio, suma);
+}
+
+/// Whether the frame of header and page `marco`, as SQLite gave them, at frame `numero` of a log
+/// of pages of `pagina` bytes, goes on from `escrito`, the frame that the connection wrote last.
+/// SQLite writes the frames of a transaction one after another while it holds the log's write
+/// turn, in which no other station writes the log, so that from its second frame on the frame
+/// before is the one that the connection has just written. The turn is let go at a rollback with no
+/// call on the log, though: a transaction begun next at the following frame may lie after a commit
+/// of another station's, written meanwhile over what this one wrote. SQLite's own checksum of the
+/// frame, which goes on from the one that it gave the frame before, tells them apart: it follows
+/// from the one that it gave the frame written last only where SQLite too goes on from that frame,
+/// short of two chains of other frames that reach the same checksum. A commit ends its
+/// transaction, and the frame after it is read for.
+bool sigue_al_escrito(const MarcoEscrito& escrito, Bytes marco, std::int64_t pagina, Marco numero) {
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  return !escrito.confirma && escrito.numero + 1 == numero && escrito.log.pagina == pagina &&
+         escrito.log.sal == cabecera.sal &&
+         suma_del_marco(escrito.de_sqlite, marco, escrito.log.alto_primero) == cabecera.suma;
+}
+
+/// Writes a frame whose header SQLite has just given, `marco` holding it and the page. The frame
+/// before, and the log's header, come from the frame that the connection wrote last where it goes
+/// on from that one, and are read from disk otherwise: at a transaction's first frame, where the
+/// frame before may be another station's commit, and wherever nothing is known.
+int escribir_marco_nuevo(Abierto& abierto, std::vector<unsigned char>& marco, std::int64_t inicio) {
+  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
+  const std::optional<MarcoEscrito> escrito = std::exchange(abierto.escrito, std::nullopt);
+  const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
+  if (cabecera.en_blanco()) {
+    sellar_pagina(sellada, cabecera.pagina);
+    return escribir_entero(abierto, marco, inicio, std::nullopt);
+  }
+  const Marco numero = *marco_en(cuantos, inicio);
+  std::optional<Siguiente> antes;
+  std::optional<Log> log;
+  if (escrito && sigue_al_escrito(*escrito, marco, cuantos, numero)) {
+    antes = Siguiente{.pagina = cuantos, .numero = numero, .previa = escrito->suma};
+    log = escrito->log;
+  } else {
+    if (const int codigo = siguiente_en(abierto, inicio, antes, log)) return como_escritura(codigo);
+    if (antes && !log) {
+      if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
+    }
+    if (!antes || !log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
+    if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
+  }
+  sellar_pagina(sellada, cabecera.pagina);
+  const SumaDelLog suma = suma_del_marco(antes->previa, marco, log->alto_primero);
+  poner_suma(&marco[16], suma);
+  if (const int codigo = escribir_entero(abierto, marco, inicio, suma)) return codigo;
+  abierto.escrito = MarcoEscrito{.log = *log,
+                                 .numero = numero,
+                                 .suma = suma,
+                                 .de_sqlite = cabecera.suma,
+                                 .confirma = cabecera.confirma != 0};
+  return SQLITE_OK;
+}
+
+/// Writes a frame's page, with the header that SQLite has just given, or in place of the one that
+/// its transaction wrote there before.
+int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t cuantos,
+                   std::int64_t lugar) {
+  const std::int64_t inicio = lugar - kCabeceraDelMarco;
+  if (abierto.en_curso && abierto.en_curso->lugar != inicio) {
+    if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+  }
+  const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
+  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  std::copy_n(pagina, cuantos, marco.begin() + kCabeceraDelMarco);
+  if (!en_curso) {
+    abierto.escrito.reset();
+    return escribir_en_su_lugar(abierto, marco, inicio);
+  }
+  std::copy(en_curso->cabecera.begin(), en_curso->cabecera.end(), marco.begin());
+  return escribir_marco_nuevo(abierto, marco, inicio);
+}
+
+/// The header of a frame. One that SQLite's rewrite of the checksums writes, just after it read the
+/// frame whole, is written at once; any other is kept for the write of its page, which comes next.
+int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera, std::int64_t lugar,
+                               std::optional<std::int64_t> leido) {
+  if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+  if (leido == lugar) return escribir_cabecera_sola(abierto, cabecera, lugar);
+  MarcoEnCurso en_curso{.lugar = lugar};
   std::copy_n(cabecera, kCabeceraDelMarco, en_curso.cabecera.begin());
   abierto.en_curso = en_curso;
   return SQLITE_OK;
@@ -222,7 +311,8 @@ int escribir_cabecera_de_marco(Abierto& abierto, const unsigned char* cabecera,
 
 /// Writes the header of a log that starts over, which holds no commit then.
 int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
-  dejar_el_marco_en_curso(abierto);
+  if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+  abierto.escrito.reset();
   abierto.por_marcar.olvidar();
   abierto.empezada.reset();
   abierto.por_esperar = abierto.espera;
@@ -235,7 +325,8 @@ int escribir_cabecera_del_log(Abierto& abierto, const unsigned char* cabecera) {
 
 /// The sync of the log, which then marks the last commit that the connection wrote.
 int sincronizar_log(Abierto& abierto, int opciones) {
-  dejar_el_marco_en_curso(abierto);
+  if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+  abierto.escrito.reset();
   const std::optional<Confirmada> propia = abierto.por_marcar.sacar();
   if (const int codigo = abierto.sincronizar(opciones)) return codigo;
   if (propia) marcar(abierto, *propia);
@@ -244,10 +335,11 @@ int sincronizar_log(Abierto& abierto, int opciones) {
 
 int cerrar(sqlite3_file* archivo) {
   Abierto& abierto = de(archivo);
+  const int pendiente = dejar_el_marco_en_curso(abierto);
   sqlite3_file* real = abierto.real();
   const int codigo = real->pMethods->xClose(real);
   abierto.~Abierto();
-  return codigo;
+  return pendiente != SQLITE_OK ? pendiente : codigo;
 }
 
 // The reads.
@@ -285,7 +377,12 @@ int leer_pagina_de_la_base(Abierto& abierto, void* destino, std::int64_t cuantos
 
 int leer(sqlite3_file* archivo, void* destino, int cuantos, sqlite3_int64 lugar) {
   Abierto& abierto = de(archivo);
-  dejar_el_marco_en_curso(abierto);
+  if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+  abierto.marco_leido.reset();
+  if (abierto.tipo == Tipo::kLog && es_tamano_de_pagina(cuantos - kCabeceraDelMarco) &&
+      marco_en(cuantos - kCabeceraDelMarco, lugar)) {
+    abierto.marco_leido = lugar;
+  }
   const bool comprobando = abierto.lectura != Lectura::kSinComprobar;
   if (abierto.tipo == Tipo::kLog && comprobando && es_pagina_de_marco(cuantos, lugar)) {
     return leer_pagina_del_log(abierto, destino, cuantos, lugar);
@@ -311,11 +408,14 @@ int escribir(sqlite3_file* archivo, const void* origen, int cuantos, sqlite3_int
   Abierto& abierto = de(archivo);
   const auto* bytes = static_cast<const unsigned char*>(origen);
   if (abierto.tipo == Tipo::kLog) {
+    const std::optional<std::int64_t> leido = std::exchange(abierto.marco_leido, std::nullopt);
     if (es_pagina_de_marco(cuantos, lugar)) return escribir_marco(abierto, bytes, cuantos, lugar);
     if (lugar == 0 && cuantos == kCabeceraDelLog) return escribir_cabecera_del_log(abierto, bytes);
     if (lugar >= kCabeceraDelLog && cuantos == kCabeceraDelMarco) {
-      return escribir_cabecera_de_marco(abierto, bytes, lugar);
+      return escribir_cabecera_de_marco(abierto, bytes, lugar, leido);
     }
+    if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+    abierto.escrito.reset();
     return abierto.escribir(origen, cuantos, lugar);
   }
   // A converting connection writes to the database only what it copies from the log, stamped there
@@ -362,7 +462,9 @@ const sqlite3_io_methods kMetodos{
     .xWrite = escribir,
     .xTruncate =
         [](sqlite3_file* archivo, sqlite3_int64 largo) {
-          dejar_el_marco_en_curso(de(archivo));
+          Abierto& abierto = de(archivo);
+          if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
+          abierto.escrito.reset();
           return delegar<&sqlite3_io_methods::xTruncate>(archivo, largo);
         },
     .xSync =

@@ -912,9 +912,9 @@ class Muertes : public Cortes {
 };
 
 // A commit that never ended lies in the log past the end that the other stations know. The next
-// writer's frames lie over its start; one that dies between a frame's header and its page leaves a
-// frame whose salt is right over the page of that commit, and the rest of that commit after it.
-TEST_F(Muertes, AStationKilledBetweenAHeaderAndItsPageOverACommitThatNeverEnded) {
+// writer's frames lie over its start; one that dies just after one of them leaves frames whose salt
+// is right over the start of that commit, and the rest of that commit after them.
+TEST_F(Muertes, AStationKilledAfterAFrameOverACommitThatNeverEnded) {
   int vez = 0;
   for (const bool tachada : {true, false}) {
     for (int cabecera = 1; cabecera <= 3; ++cabecera) {
@@ -969,11 +969,12 @@ TEST_F(Muertes, AStationKilledBetweenAHeaderAndItsPageOverACommitThatNeverEnded)
   }
 }
 
-// A station killed between the header and the page of each frame of its commit, in turn.
-TEST_F(Muertes, AStationKilledBetweenEachHeaderAndItsPage) {
+// A station killed just after each frame of its commit, in turn: once its last frame is written,
+// the commit is whole in the log, though the station died before its sync.
+TEST_F(Muertes, AStationKilledAfterEachFrameOfItsCommit) {
   constexpr int kRegistros = 300;
-  bool termino = false;
-  for (int cabecera = 1; !termino && cabecera < 100; ++cabecera) {
+  bool entera = false;
+  for (int cabecera = 1; !entera && cabecera < 100; ++cabecera) {
     SCOPED_TRACE(unir("header ", std::to_string(cabecera)));
     OtraEstacion estacion{*this, [&](const Enlace&) {
                             Bloque uno;
@@ -981,12 +982,14 @@ TEST_F(Muertes, AStationKilledBetweenEachHeaderAndItsPage) {
                             matar_tras_cabecera(cabecera);
                             EXPECT_EQ(insertar_en_una_transaccion(uno, 'B', kRegistros), kCorrecto);
                           }};
-    termino = estacion.terminar();
+    const bool termino = estacion.terminar();
     comprobar_arranque();
-    EXPECT_EQ(leer_ruta(kRuta).size(), kAnteriores + 1U + (termino ? kRegistros : 0U));
-    EXPECT_TRUE(!termino || cabecera > 3) << "a commit of too few frames";
+    const std::size_t leidos = leer_ruta(kRuta).size();
+    entera = leidos == kAnteriores + 1U + kRegistros;
+    EXPECT_TRUE(entera || (!termino && leidos == kAnteriores + 1U)) << leidos << " records";
+    EXPECT_TRUE(!entera || cabecera > 3) << "a commit of too few frames";
   }
-  EXPECT_TRUE(termino);
+  EXPECT_TRUE(entera);
 }
 
 // A station is killed once its commit is marked, before the others learn of it. The next writer,

@@ -155,7 +155,7 @@ int renombrar(Evento::Tipo tipo, int desde, const char* viejo, int hacia, const 
 int cabeceras_hasta_matar = 0;
 
 bool es_cabecera_de_marco(int descriptor, std::size_t cuantos) {
-  return cabeceras_hasta_matar > 0 && cuantos == 24 && ruta_de(descriptor).ends_with("-wal");
+  return cabeceras_hasta_matar > 0 && lleva_cabecera_de_marco(ruta_de(descriptor), cuantos);
 }
 
 ssize_t escribir_en(int descriptor, const void* bytes, std::size_t cuantos, off64_t lugar) {
@@ -196,6 +196,13 @@ int truncar(int descriptor, off64_t largo) {
 }
 
 }  // namespace
+
+bool lleva_cabecera_de_marco(const std::string& ruta, std::size_t cuantos) {
+  constexpr std::size_t kCabecera = 24;
+  const std::size_t pagina = cuantos - kCabecera;
+  const bool con_su_pagina = cuantos >= kCabecera + 512 && (pagina & (pagina - 1)) == 0;
+  return (cuantos == kCabecera || con_su_pagina) && ruta.ends_with("-wal");
+}
 
 void matar_tras_cabecera(int n) { cabeceras_hasta_matar = n; }
 

@@ -29,8 +29,12 @@ extern Falla falla_la_lectura;
 extern Falla falla_la_escritura;
 extern Falla falla_el_cerrojo;
 
+/// Whether a write of `cuantos` bytes to the file at `ruta` carries a frame's header: a log's,
+/// with its page or, where the checksums of a commit are worked out anew, alone.
+bool lleva_cabecera_de_marco(const std::string& ruta, std::size_t cuantos);
+
 /// Kills this process just after its `n`-th write of a frame's header to a log from now on: a
-/// station that dies between the header and the page. 0 never does.
+/// station that dies just after a frame. 0 never does.
 void matar_tras_cabecera(int n);
 
 /// Called before and after each write of this process, with the file's path, the write's length and

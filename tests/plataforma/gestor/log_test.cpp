@@ -82,8 +82,8 @@ class Log : public Instalacion {
 };
 
 /// How the station that stores the batch ends: normally, killed after its close, killed while its
-/// close stores the batch, or killed there between a frame's header and its page.
-enum class Fin { kNormal, kMatadaTrasCerrar, kMatadaAlGuardar, kMatadaEntreCabeceraYPagina };
+/// close stores the batch, or killed there just after a frame.
+enum class Fin { kNormal, kMatadaTrasCerrar, kMatadaAlGuardar, kMatadaTrasUnMarco };
 
 class LoteGrande : public Log, public testing::WithParamInterface<Fin> {};
 
@@ -103,7 +103,7 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
                              ASSERT_EQ(otro.leer(grande(i).substr(0, 8)), kCorrecto);
                              ASSERT_EQ(otro.actualizar(grande(i, true)), kCorrecto);
                            }
-                           if (GetParam() == Fin::kMatadaEntreCabeceraYPagina) {
+                           if (GetParam() == Fin::kMatadaTrasUnMarco) {
                              matar_tras_cabecera(20);
                            }
                            enlace.avisar();
@@ -114,7 +114,7 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
                          }};
   ASSERT_TRUE(escritora.esperar());
   const bool al_guardar =
-      GetParam() == Fin::kMatadaAlGuardar || GetParam() == Fin::kMatadaEntreCabeceraYPagina;
+      GetParam() == Fin::kMatadaAlGuardar || GetParam() == Fin::kMatadaTrasUnMarco;
   if (al_guardar) {
     if (GetParam() == Fin::kMatadaAlGuardar) {
       std::this_thread::sleep_for(std::chrono::milliseconds{150});
@@ -133,7 +133,7 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
   insertar_aparte("A1aa");
   lectora->matar();
 
-  if (GetParam() == Fin::kMatadaEntreCabeceraYPagina) {
+  if (GetParam() == Fin::kMatadaTrasUnMarco) {
     // The batches that filled before the close were stored then: they stay, each record as it
     // was written at some time, and the start reads them without a word.
     EXPECT_LE(grandes(true, /*cualquiera=*/true), kLote);
@@ -147,7 +147,7 @@ TEST_P(LoteGrande, ABatchThatSpilledIsKeptWithWhatOthersCommitAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(, LoteGrande,
                          testing::Values(Fin::kNormal, Fin::kMatadaTrasCerrar,
-                                         Fin::kMatadaAlGuardar, Fin::kMatadaEntreCabeceraYPagina));
+                                         Fin::kMatadaAlGuardar, Fin::kMatadaTrasUnMarco));
 
 class ConfirmacionReescrita : public Log, public testing::WithParamInterface<bool> {};
 
@@ -209,8 +209,8 @@ int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
 }
 
 /// How a station's transaction larger than its cache ends: aborted, the station killed after it
-/// spilled, or killed as it spills, between a frame's header and its page.
-enum class Derramada { kAbortada, kMatada, kMatadaEntreCabeceraYPagina };
+/// spilled, or killed as it spills, just after a frame.
+enum class Derramada { kAbortada, kMatada, kMatadaTrasUnMarco };
 
 class TransaccionDerramada : public Log, public testing::WithParamInterface<Derramada> {};
 
@@ -228,7 +228,7 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
                           otro.datos = std::string(kGrande, ' ');
                           ASSERT_EQ(otro.abrir(Modo::kNormal, kOtraRuta), kCorrecto);
                           ASSERT_EQ(iniciar(), kCorrecto);
-                          if (GetParam() == Derramada::kMatadaEntreCabeceraYPagina) {
+                          if (GetParam() == Derramada::kMatadaTrasUnMarco) {
                             matar_tras_cabecera(300);
                           }
                           for (int i = 0; i < 800; ++i) {
@@ -248,14 +248,14 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
                           enlace.avisar();
                           enlace.esperar();
                         }};
-  if (GetParam() == Derramada::kMatadaEntreCabeceraYPagina) {
+  if (GetParam() == Derramada::kMatadaTrasUnMarco) {
     EXPECT_FALSE(estacion.terminar());  // It kills itself.
   } else {
     ASSERT_TRUE(estacion.esperar());
   }
   const int hasta = static_cast<int>((fs::file_size(raiz_ / "archivos.db-wal") - 32) / (24 + 4096));
   // It spilled.
-  ASSERT_GT(hasta, GetParam() == Derramada::kMatadaEntreCabeceraYPagina ? 299 : 1000);
+  ASSERT_GT(hasta, GetParam() == Derramada::kMatadaTrasUnMarco ? 299 : 1000);
   if (abortada) {
     // A connection of plain SQLite on the checksum VFS moves on the number that no record will
     // take.
@@ -295,7 +295,7 @@ TEST_P(TransaccionDerramada, LeavesTheOthersCommitsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(, TransaccionDerramada,
                          testing::Values(Derramada::kAbortada, Derramada::kMatada,
-                                         Derramada::kMatadaEntreCabeceraYPagina));
+                                         Derramada::kMatadaTrasUnMarco));
 
 // A plain SQLite connection, as the sqlite3 shell, recovers a log that stations left and copies it
 // into the database: the pages keep their checksums as they are.

@@ -45,6 +45,12 @@ std::string transaccion(int ultimo) {
               std::to_string(ultimo), ") WHERE id = 150; COMMIT");
 }
 
+/// Takes the number of frames in the log after each commit of a connection.
+int anotar_marcos(void* marcos, sqlite3*, const char*, int cuantos) {
+  *static_cast<int*>(marcos) = cuantos;
+  return SQLITE_OK;
+}
+
 class Marcas : public Instalacion {
  public:
   Marcas() {
@@ -181,7 +187,7 @@ TEST_F(Marcas, AnotherSyncMarksNoneOfTheFramesThatAStationIsWriting) {
                       int cabeceras = 0;
                       antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos,
                                               std::uint64_t) {
-                        if (cuantos == 24 && ruta.ends_with("-wal") && ++cabeceras == 2) {
+                        if (lleva_cabecera_de_marco(ruta, cuantos) && ++cabeceras == 2) {
                           enlace.avisar();
                           enlace.esperar();
                           matar_tras_cabecera(1);
@@ -198,6 +204,54 @@ TEST_F(Marcas, AnotherSyncMarksNoneOfTheFramesThatAStationIsWriting) {
   EXPECT_FALSE(otra.terminar());
   primera->matar();
   EXPECT_EQ(recuperar(), "ok");
+}
+
+// A station rolls back a transaction that spilled frames past the end of the log, which lets go of
+// its write turn with no call on the log. Another commits a page at a time until the log ends at
+// the last of those frames, and the first station's next commit, just after them, goes on from that
+// commit as it stands: it is there at the next start, and no frame fails.
+TEST_F(Marcas, ACommitAfterARollbackGoesOnFromTheCommitWrittenOverWhatWasRolledBack) {
+  const auto primera = guardar_el_log();
+  const fs::path log = base().native() + "-wal";
+  OtraEstacion derramada{*this, [&](const Enlace& enlace) {
+                           sqlite3* plana = abrir();
+                           ejecutar(plana, "PRAGMA cache_size = 4; BEGIN");
+                           ejecutar(plana, "UPDATE t SET v = zeroblob(1001)");
+                           ejecutar(plana, "ROLLBACK");
+                           enlace.avisar();
+                           enlace.esperar();
+                           ejecutar(plana, "UPDATE t SET v = zeroblob(1003) WHERE id = 100");
+                           enlace.avisar();
+                           enlace.esperar();
+                         }};
+  ASSERT_TRUE(derramada.esperar());
+  const auto hasta = static_cast<int>((fs::file_size(log) - 32) / (24 + 4096));
+  OtraEstacion otra{*this, [&](const Enlace&) {
+                      sqlite3* plana = abrir();
+                      int marcos = 0;
+                      sqlite3_wal_hook(plana, anotar_marcos, &marcos);
+                      ejecutar(plana, "UPDATE t SET v = randomblob(1000) WHERE id = 7");
+                      ASSERT_LT(marcos + 10, hasta) << "it did not spill";
+                      for (int vez = 0; marcos < hasta && vez < hasta; ++vez) {
+                        ejecutar(plana, "UPDATE t SET v = randomblob(1000) WHERE id = 7");
+                      }
+                      EXPECT_EQ(marcos, hasta);
+                      sqlite3_close(plana);
+                      std::exit(testing::Test::HasFailure() ? 1 : 0);
+                    }};
+  ASSERT_TRUE(otra.terminar());
+  derramada.avisar();
+  ASSERT_TRUE(derramada.esperar());
+  derramada.matar();
+  primera->matar();
+  EXPECT_EQ(recuperar(), "ok");
+  sqlite3* plana = abrir();
+  sqlite3_stmt* consulta = nullptr;
+  sqlite3_prepare_v2(plana, "SELECT length(v) FROM t WHERE id = 100", -1, &consulta, nullptr);
+  EXPECT_EQ(sqlite3_step(consulta), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(consulta, 0), 1003);
+  sqlite3_finalize(consulta);
+  sqlite3_close(plana);
 }
 
 // A station whose commit was synced and marked is killed before the others learn of it. Another,
@@ -251,7 +305,7 @@ TEST_F(Marcas, TheSyncOfAnotherConnectionOfTheWritersOwnProcessMarksNoneOfItsFra
         ejecutar(vecina, "SELECT count(*) FROM t");
         int cabeceras = 0;
         antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos, std::uint64_t) {
-          if (cuantos == 24 && ruta.ends_with("-wal") && ++cabeceras == 2) {
+          if (lleva_cabecera_de_marco(ruta, cuantos) && ++cabeceras == 2) {
             antes_de_escribir = nullptr;
             sqlite3_wal_checkpoint_v2(vecina, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             matar_tras_cabecera(1);
@@ -311,7 +365,7 @@ TEST_F(Marcas, StationsThatShareAPidMarkNoneOfEachOthersFrames) {
                       int cabeceras = 0;
                       antes_de_escribir = [&](const std::string& ruta, std::size_t cuantos,
                                               std::uint64_t) {
-                        if (cuantos == 24 && ruta.ends_with("-wal") && ++cabeceras == 2) {
+                        if (lleva_cabecera_de_marco(ruta, cuantos) && ++cabeceras == 2) {
                           enlace.avisar();
                           enlace.esperar();
                           matar_tras_cabecera(1);
@@ -595,13 +649,7 @@ TEST_F(Marcas, ACommitWhoseChecksumsWereWorkedOutAnewIsMarked) {
   OtraEstacion escritora{
       *this, [&](const Enlace& enlace) {
         sqlite3* plana = abrir();
-        sqlite3_wal_hook(
-            plana,
-            [](void* cuantos, sqlite3*, const char*, int en_el_log) {
-              *static_cast<int*>(cuantos) = en_el_log;
-              return SQLITE_OK;
-            },
-            &marcos);
+        sqlite3_wal_hook(plana, anotar_marcos, &marcos);
         // Headers written again behind the log's end: the checksums worked out anew.
         int reescritas = 0;
         std::uint64_t fin = 0;
