@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <tuple>
 
 namespace zun::gestor {
 
@@ -61,6 +62,29 @@ SumaDelLog sumar_al_log(SumaDelLog suma, Bytes bytes, bool alto_primero) {
 }
 
 }  // namespace
+
+SumaPorPartes::SumaPorPartes(Bytes marco, bool alto_primero)
+    : sin_el_final_(sumar_al_log(
+          sumar_al_log({}, marco.first(8), alto_primero),
+          marco.subspan(kCabeceraDelMarco, marco.size() - kCabeceraDelMarco - 8), alto_primero)),
+      alto_primero_(alto_primero) {
+  // A pair of words carries (s0, s1) to (s0 + s1, s0 + 2 s1), on top of what the words add: that
+  // map, raised to the number of pairs by squaring.
+  std::uint32_t a = 1, b = 1, c = 1, d = 2;
+  for (std::size_t pares = 1 + (marco.size() - kCabeceraDelMarco) / 8; pares > 0; pares >>= 1) {
+    if ((pares & 1) != 0) {
+      std::tie(a_, b_, c_, d_) =
+          std::tuple{a_ * a + b_ * c, a_ * b + b_ * d, c_ * a + d_ * c, c_ * b + d_ * d};
+    }
+    std::tie(a, b, c, d) = std::tuple{a * a + b * c, a * b + b * d, c * a + d * c, c * b + d * d};
+  }
+}
+
+SumaDelLog SumaPorPartes::desde(SumaDelLog previa, const unsigned char* final) const {
+  const SumaDelLog de_cero = sumar_al_log(sin_el_final_, Bytes{final, 8}, alto_primero_);
+  return {de_cero.s0 + a_ * previa.s0 + b_ * previa.s1,
+          de_cero.s1 + c_ * previa.s0 + d_ * previa.s1};
+}
 
 SumaDelLog suma_de_la_cabecera(Bytes cabecera, bool alto_primero) {
   return sumar_al_log({}, cabecera.first(24), alto_primero);

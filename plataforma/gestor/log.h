@@ -74,6 +74,26 @@ CabeceraDeMarco cabecera_de_marco(const unsigned char* bytes);
 /// A frame's checksum, from that of the frame before: `marco` is its header and its page.
 SumaDelLog suma_del_marco(SumaDelLog previa, Bytes marco, bool alto_primero);
 
+/// A frame's checksum, from any checksum before it and with any last 8 bytes of its page, out of
+/// one pass over the rest. Each pair of words adds itself and a fixed sum of the two halves of the
+/// checksum so far, so that a frame's checksum from `previa` is its checksum from 0 plus `previa`
+/// carried over the frame's pairs of words, which depends only on their number.
+class SumaPorPartes {
+ public:
+  /// Over `marco`, a frame's header and its page, but for the last 8 bytes of the page.
+  SumaPorPartes(Bytes marco, bool alto_primero);
+
+  /// The frame's checksum from `previa`, with the 8 bytes at `final` ending its page.
+  SumaDelLog desde(SumaDelLog previa, const unsigned char* final) const;
+  bool alto_primero() const { return alto_primero_; }
+
+ private:
+  SumaDelLog sin_el_final_;
+  /// How a checksum is carried over the frame's pairs of words: its halves, times these.
+  std::uint32_t a_ = 1, b_ = 0, c_ = 0, d_ = 1;
+  bool alto_primero_;
+};
+
 /// Over the log's header, as its last 8 bytes hold it.
 SumaDelLog suma_de_la_cabecera(Bytes cabecera, bool alto_primero);
 

@@ -221,21 +221,25 @@ int escribir_en_su_lugar(Abierto& abierto, std::vector<unsigned char>& marco, st
 }
 
 /// Whether the frame of header and page `marco`, as SQLite gave them, at frame `numero` of a log
-/// of pages of `pagina` bytes, goes on from `escrito`, the frame that the connection wrote last.
-/// SQLite writes the frames of a transaction one after another while it holds the log's write
-/// turn, in which no other station writes the log, so that from its second frame on the frame
-/// before is the one that the connection has just written. The turn is let go at a rollback with no
-/// call on the log, though: a transaction begun next at the following frame may lie after a commit
-/// of another station's, written meanwhile over what this one wrote. SQLite's own checksum of the
-/// frame, which goes on from the one that it gave the frame before, tells them apart: it follows
-/// from the one that it gave the frame written last only where SQLite too goes on from that frame,
-/// short of two chains of other frames that reach the same checksum. A commit ends its
-/// transaction, and the frame after it is read for.
-bool sigue_al_escrito(const MarcoEscrito& escrito, Bytes marco, std::int64_t pagina, Marco numero) {
+/// of pages of `pagina` bytes, goes on from `escrito`, the frame that the connection wrote last;
+/// in `partes`, what it worked out of the frame to tell. SQLite writes the frames of a transaction
+/// one after another while it holds the log's write turn, in which no other station writes the
+/// log, so that from its second frame on the frame before is the one that the connection has just
+/// written. The turn is let go at a rollback with no call on the log, though: a transaction begun
+/// next at the following frame may lie after a commit of another station's, written meanwhile over
+/// what this one wrote. SQLite's own checksum of the frame, which goes on from the one that it gave
+/// the frame before, tells them apart: it follows from the one that it gave the frame written last
+/// only where SQLite too goes on from that frame, short of two chains of other frames that reach
+/// the same checksum. A commit ends its transaction, and the frame after it is read for.
+bool sigue_al_escrito(const MarcoEscrito& escrito, Bytes marco, std::int64_t pagina, Marco numero,
+                      std::optional<SumaPorPartes>& partes) {
   const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
-  return !escrito.confirma && escrito.numero + 1 == numero && escrito.log.pagina == pagina &&
-         escrito.log.sal == cabecera.sal &&
-         suma_del_marco(escrito.de_sqlite, marco, escrito.log.alto_primero) == cabecera.suma;
+  if (escrito.confirma || escrito.numero + 1 != numero || escrito.log.pagina != pagina ||
+      escrito.log.sal != cabecera.sal) {
+    return false;
+  }
+  partes.emplace(marco, escrito.log.alto_primero);
+  return partes->desde(escrito.de_sqlite, &marco[marco.size() - 8]) == cabecera.suma;
 }
 
 /// Writes a frame whose header SQLite has just given, `marco` holding it and the page. The frame
@@ -255,7 +259,8 @@ int escribir_marco_nuevo(Abierto& abierto, std::vector<unsigned char>& marco, st
   const Marco numero = *marco_en(cuantos, inicio);
   std::optional<Siguiente> antes;
   std::optional<Log> log;
-  if (escrito && sigue_al_escrito(*escrito, marco, cuantos, numero)) {
+  std::optional<SumaPorPartes> partes;
+  if (escrito && sigue_al_escrito(*escrito, marco, cuantos, numero, partes)) {
     antes = Siguiente{.pagina = cuantos, .numero = numero, .previa = escrito->suma};
     log = escrito->log;
   } else {
@@ -265,9 +270,13 @@ int escribir_marco_nuevo(Abierto& abierto, std::vector<unsigned char>& marco, st
     }
     if (!antes || !log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
     if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
+    if (!partes || partes->alto_primero() != log->alto_primero) {
+      partes.emplace(marco, log->alto_primero);
+    }
   }
+  // Stamping changes only the last 8 bytes of the page.
   sellar_pagina(sellada, cabecera.pagina);
-  const SumaDelLog suma = suma_del_marco(antes->previa, marco, log->alto_primero);
+  const SumaDelLog suma = partes->desde(antes->previa, &marco[marco.size() - 8]);
   poner_suma(&marco[16], suma);
   if (const int codigo = escribir_entero(abierto, marco, inicio, suma)) return codigo;
   abierto.escrito = MarcoEscrito{.log = *log,
@@ -287,8 +296,9 @@ int escribir_marco(Abierto& abierto, const unsigned char* pagina, std::int64_t c
     if (const int codigo = dejar_el_marco_en_curso(abierto)) return codigo;
   }
   const std::optional<MarcoEnCurso> en_curso = std::exchange(abierto.en_curso, std::nullopt);
-  std::vector<unsigned char> marco(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
-  std::copy_n(pagina, cuantos, marco.begin() + kCabeceraDelMarco);
+  std::vector<unsigned char> marco(kCabeceraDelMarco);
+  marco.reserve(static_cast<std::size_t>(kCabeceraDelMarco + cuantos));
+  marco.insert(marco.end(), pagina, pagina + cuantos);
   if (!en_curso) {
     abierto.escrito.reset();
     return escribir_en_su_lugar(abierto, marco, inicio);

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <span>
 #include <thread>
+#include <vector>
 
+#include "plataforma/gestor/log.h"
 #include "tests/plataforma/gestor/bloque.h"
 #include "tests/plataforma/gestor/escrituras.h"
 #include "tests/plataforma/gestor/plana.h"
@@ -32,6 +36,28 @@ std::string grande(int numero, bool otra_vez = false) {
   std::snprintf(llave.data(), llave.size(), "%08d", numero);
   const char relleno = static_cast<char>((otra_vez ? 'A' : 'a') + numero % 26);
   return std::string(llave.data(), 8) + std::string(kGrande - 8, relleno);
+}
+
+// A frame's checksum out of one pass is the one worked out word by word, from any checksum before
+// and with any end of its page, in either byte order and for the smallest and largest pages.
+TEST(SumaPorPartes, IsTheChecksumOfTheWholeFrame) {
+  std::mt19937 azar(7);
+  for (const std::size_t pagina : {512U, 4096U, 65536U}) {
+    for (const bool alto_primero : {true, false}) {
+      std::vector<unsigned char> marco(gestor::kCabeceraDelMarco + pagina);
+      for (unsigned char& byte : marco) byte = static_cast<unsigned char>(azar());
+      const gestor::SumaPorPartes partes(marco, alto_primero);
+      for (int vez = 0; vez < 3; ++vez) {
+        const gestor::SumaDelLog previa{static_cast<std::uint32_t>(azar()),
+                                        static_cast<std::uint32_t>(azar())};
+        for (unsigned char& byte : std::span(marco).last(8))
+          byte = static_cast<unsigned char>(azar());
+        EXPECT_EQ(partes.desde(previa, &marco[marco.size() - 8]),
+                  gestor::suma_del_marco(previa, marco, alto_primero))
+            << pagina << (alto_primero ? " big-endian" : " little-endian");
+      }
+    }
+  }
 }
 
 class Log : public Instalacion {
