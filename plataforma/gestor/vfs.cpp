@@ -242,6 +242,31 @@ bool sigue_al_escrito(const MarcoEscrito& escrito, Bytes marco, std::int64_t pag
   return partes->desde(escrito.de_sqlite, &marco[marco.size() - 8]) == cabecera.suma;
 }
 
+/// Writes a frame whose header SQLite left blank, `marco` holding it and the page: a transaction
+/// that has written a page again in place leaves blank the frames after it, to work their checksums
+/// out at its commit from that page on. A savepoint rolled back below that page keeps the point,
+/// and the frames written between it and the point would stay blank, a commit that no recovery
+/// takes. Each is written whole, with the log's salt and the checksum that goes on from the frame
+/// before on disk; the work at the commit then goes on from them.
+int escribir_marco_en_blanco(Abierto& abierto, std::vector<unsigned char>& marco,
+                             std::int64_t inicio) {
+  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
+  std::optional<Siguiente> antes;
+  std::optional<Log> log;
+  if (const int codigo = siguiente_en(abierto, inicio, antes, log)) return como_escritura(codigo);
+  if (antes && !log) {
+    if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
+  }
+  if (!antes || !log || log->pagina != cuantos) return SQLITE_IOERR_WRITE;
+  poner64(&marco[8], log->sal);
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
+  sellar_pagina(std::span(marco).subspan(kCabeceraDelMarco), cabecera.pagina);
+  const SumaDelLog suma = suma_del_marco(antes->previa, marco, log->alto_primero);
+  poner_suma(&marco[16], suma);
+  return escribir_entero(abierto, marco, inicio, suma);
+}
+
 /// Writes a frame whose header SQLite has just given, `marco` holding it and the page. The frame
 /// before, and the log's header, come from the frame that the connection wrote last where it goes
 /// on from that one, and are read from disk otherwise: at a transaction's first frame, where the
@@ -252,10 +277,7 @@ int escribir_marco_nuevo(Abierto& abierto, std::vector<unsigned char>& marco, st
   const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
   const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
   if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
-  if (cabecera.en_blanco()) {
-    sellar_pagina(sellada, cabecera.pagina);
-    return escribir_entero(abierto, marco, inicio, std::nullopt);
-  }
+  if (cabecera.en_blanco()) return escribir_marco_en_blanco(abierto, marco, inicio);
   const Marco numero = *marco_en(cuantos, inicio);
   std::optional<Siguiente> antes;
   std::optional<Log> log;

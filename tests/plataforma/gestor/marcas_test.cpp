@@ -920,6 +920,43 @@ TEST_F(Marcas, AUserWhoMayOnlyReadReadsAnInstallationWhoseWriterDied) {
   EXPECT_FALSE(fs::exists(sin_marcas / "prueba.db-marca"));
 }
 
+// SQLite leaves blank the headers of frames that a transaction writes after it wrote a page again
+// in place, to work them out at its commit from that page on; a savepoint rolled back below that
+// page keeps the point, and the frames written between it and the point are never worked out. Each
+// frame is written whole here, so the commit is whole after a kill, as every commit synced.
+TEST_F(Marcas, ACommitAfterASavepointRolledBackBelowAPageWrittenAgainIsWhole) {
+  constexpr const char* kFilas =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+      "WHERE i < 200) ";
+  OtraEstacion estacion{
+      *this, [&](const Enlace&) {
+        sqlite3* plana = abrir();
+        ejecutar(plana, "CREATE TABLE u (id INTEGER PRIMARY KEY, v BLOB)");
+        ejecutar(plana, "CREATE TABLE w (id INTEGER PRIMARY KEY, v BLOB)");
+        ejecutar(plana, unir(kFilas, "INSERT INTO u SELECT i, zeroblob(1000) FROM n"));
+        ejecutar(plana, "PRAGMA cache_size = 5");
+        ejecutar(plana, "BEGIN");
+        ejecutar(plana, "UPDATE t SET v = randomblob(1000)");
+        ejecutar(plana, "SAVEPOINT s");
+        ejecutar(plana, "UPDATE u SET v = randomblob(1000)");
+        ejecutar(plana, "UPDATE u SET v = randomblob(1000) WHERE id > 150");
+        ejecutar(plana, "ROLLBACK TO s");
+        ejecutar(plana, unir(kFilas, "INSERT INTO w SELECT i, randomblob(1000) FROM n"));
+        ejecutar(plana, "RELEASE s");
+        ejecutar(plana, "COMMIT");
+        raise(SIGKILL);
+      }};
+  EXPECT_FALSE(estacion.terminar());
+  EXPECT_EQ(recuperar(), "ok");
+  sqlite3* plana = abrir();
+  sqlite3_stmt* consulta = nullptr;
+  sqlite3_prepare_v2(plana, "SELECT count(*) FROM w", -1, &consulta, nullptr);
+  EXPECT_EQ(sqlite3_step(consulta), SQLITE_ROW) << sqlite3_errmsg(plana);
+  EXPECT_EQ(sqlite3_column_int(consulta, 0), 200);
+  sqlite3_finalize(consulta);
+  sqlite3_close(plana);
+}
+
 // A read-only open recovers the log with the file of marks opened only to be read, whoever opens
 // it: SQLite opens the log itself read-write all the same.
 TEST_F(Marcas, AReadOnlyOpenHoldsTheFileOfMarksOnlyToRead) {
