@@ -113,7 +113,10 @@ bool Reporte::escribir_linea_reporte(Control control, const Linea& linea) {
     linea_.linea.incrementar();
   }
   if (contador_paginas_trabajo_ == 0) return true;
-  constexpr std::size_t kLineasPorGrupo = 1024;
+  // As many as the record manager gathers of a file in accelerated mode before it stores them
+  // (2 MiB): a listing that reads as it prints reads one snapshot as long as it did before its
+  // lines were grouped, since each group's transaction ends the call's snapshot.
+  constexpr std::size_t kLineasPorGrupo = (std::size_t{2} << 20) / sizeof(RegLineaSpool) - 1;
   pendientes_.push_back(linea_);
   ++contador_lineas_trabajo_;
   return pendientes_.size() < kLineasPorGrupo || guardar_lineas();
@@ -156,10 +159,9 @@ void Reporte::cerrar_reporte() {
   // shown, and what the close meets is not shown again.
   const bool ya_fallido = std::exchange(fallido_, fallido_ || !completo_);
   if (!ya_fallido) std::ignore = guardar_lineas();
-  correcto_o_mostrado(spola02_, Operacion::kCerrar, spola02_.archivo.cerrar());
   con_cabecera_ = false;
   pendientes_.clear();
-  for (ArchivoSpool* spool : {&spola01_, &spola03_}) {
+  for (ArchivoSpool* spool : {&spola01_, &spola02_, &spola03_}) {
     correcto_o_mostrado(*spool, Operacion::kCerrar, spool->archivo.cerrar());
   }
   cerrar_copia();
@@ -173,7 +175,10 @@ void Reporte::cerrar_copia() {
   const Estado estado = textos_.cerrar();
   // A copy that lost a line, or its end, would pass for a whole listing or for nothing. Where it
   // cannot be taken away either, the operator is told.
-  if (!correcto(estado) && estado != Estado::kNoAbierto && !correcto(quitar_texto(ruta_copia_))) {
+  if (const Estado quitada = correcto(estado) || estado == Estado::kNoAbierto
+                                 ? Estado::kCorrecto
+                                 : quitar_texto(ruta_copia_);
+      !correcto(quitada) && quitada != Estado::kArchivoInexistente) {
     correcto_o_mostrado("TEXTOS", Operacion::kCerrar, estado);
   }
   ruta_copia_.clear();
