@@ -284,6 +284,39 @@ TEST_F(MarcoDeReporte, EndsTheJobAtItsFirstFailureShownOnceAndSaysSoInTheTextCop
                                   unir(bytes_de(Empacado<7>{1}), bytes_de(Empacado<8>{3}))));
 }
 
+// A long job is stored in groups, each with the header's counts: where a later group fails, its
+// lines or the header's update, the header gives the lines that the groups before hold, and the
+// failure is shown once.
+TEST_F(MarcoDeReporte, AFailureInALaterGroupLeavesTheHeaderWithTheGroupsStoredBefore) {
+  constexpr int kPorGrupo = (2 << 20) / static_cast<int>(sizeof(RegLineaSpool)) - 1;
+  struct Caso {
+    const char* archivo;
+    Operacion operacion;
+    int tras;
+    const char* error;
+  };
+  for (const Caso& caso :
+       std::vector<Caso>{{".1", Operacion::kInsertar, kPorGrupo, "SPOLA02 2 18"},
+                         {"SPOLA01", Operacion::kActualizar, 3, "SPOLA01 3 18"}}) {
+    SCOPED_TRACE(caso.error);
+    fallar_btrv(caso.archivo, caso.operacion, Estado::kDiscoLleno, caso.tras);
+    bool escritas =
+        reporte_.abrir_reporte({"OZUNR28", 15, 132}) && escribir(Control::kPaginaNueva, "PRIMERA");
+    for (int linea = 1; escritas && linea < 2 * kPorGrupo + 10; ++linea) {
+      escritas = escribir(Control::kSimple, "OTRA");
+    }
+    reporte_.completar();
+    reporte_.cerrar_reporte();
+    EXPECT_THAT(std::exchange(errores_, {}), ElementsAre(caso.error));
+  }
+  std::vector<std::int64_t> lineas;
+  for (const RegCabeceraSpool& cabecera : trabajos()) {
+    lineas.push_back(cabecera.lineas.valor().value_or(-1));
+    EXPECT_EQ(std::ssize(leer_ruta(cabecera.ruta_lineas.recortado())), cabecera.lineas.valor());
+  }
+  EXPECT_THAT(lineas, ElementsAre(kPorGrupo, 2 * kPorGrupo));
+}
+
 TEST_F(MarcoDeReporte, OnAFullDiskShowsItsFirstFailureAloneAndLeavesNoCopyThatPassesForAListing) {
   DiscoPequeno disco;
   if (const std::string motivo = instalar_en(disco); !motivo.empty()) {
