@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <tuple>
 
@@ -30,10 +29,8 @@ bool es_acceso_a_archivo(const Texto<20>& programa) {
 Descriptor abrir_bitacora(const std::filesystem::path& ruta) {
   Descriptor archivo(ruta, O_WRONLY | O_CREAT | O_APPEND, Exigencia::kPropio);
   if (archivo || !archivo.rechazado() || unlink(ruta.c_str()) != 0) return archivo;
-  // Another station may replace it at the same moment: then its file is taken.
-  archivo = {ruta, O_WRONLY | O_CREAT | O_EXCL | O_APPEND, Exigencia::kPropio};
-  if (archivo || errno != EEXIST) return archivo;
-  return {ruta, O_WRONLY | O_APPEND, Exigencia::kPropio};
+  // Made anew, or the one that another station made at the same moment.
+  return {ruta, O_WRONLY | O_CREAT | O_APPEND, Exigencia::kPropio};
 }
 
 std::string sello(const Fecha& fecha, const Hora& hora) {

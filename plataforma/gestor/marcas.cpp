@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -88,7 +87,7 @@ int ArchivoDeMarcas::abrir_el_que_hay(Abierto& log, bool para_escribir, bool& pl
   if (archivo < 0) {
     plantado = errno == ELOOP || errno == EISDIR;
     if (plantado || errno == ENOENT || (!para_escribir && errno == EACCES)) return SQLITE_OK;
-    return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
+    return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
   }
   struct stat abierto {};
   if (fstat(archivo, &abierto) != 0 || !S_ISREG(abierto.st_mode) || abierto.st_nlink != 1) {
@@ -162,9 +161,7 @@ bool sincronizar_carpeta(const std::string& carpeta) {
 }  // namespace
 
 int ArchivoDeMarcas::hacer(Abierto& log) {
-  const auto fallar = [&] {
-    return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_CANTOPEN, Accion::kAbrir, nombre_);
-  };
+  const auto fallar = [&] { return log.fallar(SQLITE_CANTOPEN, Accion::kAbrir, nombre_); };
   struct stat de_la_base {};
   if (stat(base_.c_str(), &de_la_base) != 0) return fallar();
   const std::size_t barra = ruta_.rfind('/');
@@ -239,7 +236,7 @@ int ArchivoDeMarcas::escribir(Abierto& log, const Marca& marca) const {
   if (pwrite(archivo_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
     return SQLITE_OK;
   }
-  return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
+  return log.fallar(SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
 }
 
 int ArchivoDeMarcas::escribir(Abierto& log, const Empezada& empezada) const {
@@ -253,7 +250,7 @@ int ArchivoDeMarcas::escribir(Abierto& log, const Empezada& empezada) const {
       static_cast<ssize_t>(bytes.size())) {
     return SQLITE_OK;
   }
-  return log.fallar(errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
+  return log.fallar(SQLITE_IOERR_WRITE, Accion::kEscribir, nombre_);
 }
 
 int ArchivoDeMarcas::sincronizar(Abierto& log) const {
