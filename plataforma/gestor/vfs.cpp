@@ -119,6 +119,17 @@ int siguiente_en(Abierto& abierto, std::int64_t lugar, std::optional<Siguiente>&
   return SQLITE_OK;
 }
 
+/// The frame before the one whose header starts at `inicio`, and the log's header, as the log
+/// stands on disk: nothing where `inicio` is no frame's header in it.
+int leer_lo_de_antes(Abierto& abierto, std::int64_t inicio, std::optional<Siguiente>& antes,
+                     std::optional<Log>& log) {
+  if (const int codigo = siguiente_en(abierto, inicio, antes, log)) return como_escritura(codigo);
+  if (antes && !log) {
+    if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
+  }
+  return SQLITE_OK;
+}
+
 /// Where `marco` begins a transaction, with its header `nueva`: before anything of the frame is
 /// written over what a station may have left past the last commit, a commit struck out or one
 /// whose station died at its sync, lowers a mark that stands over it.
@@ -169,10 +180,10 @@ int dejar_el_marco_en_curso(Abierto& abierto) {
 }
 
 /// Writes `marco`, a frame's header and its page, stamped, at `inicio`, and notes it where it is a
-/// commit that `suma` closes. A write that fails forgets the commit noted last, whose frames it may
-/// have broken.
+/// commit, whose checksum is `suma`. A write that fails forgets the commit noted last, whose frames
+/// it may have broken.
 int escribir_entero(Abierto& abierto, std::span<const unsigned char> marco, std::int64_t inicio,
-                    std::optional<SumaDelLog> suma) {
+                    SumaDelLog suma) {
   const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
   if (const int codigo =
           abierto.escribir(marco.data(), static_cast<std::int64_t>(marco.size()), inicio)) {
@@ -180,14 +191,36 @@ int escribir_entero(Abierto& abierto, std::span<const unsigned char> marco, std:
     return codigo;
   }
   const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
-  if (cabecera.confirma != 0 && suma) {
+  if (cabecera.confirma != 0) {
     abierto.por_marcar.anotar(Marca{.sal = cabecera.sal,
                                     .pagina = cuantos,
                                     .marco = *marco_en(cuantos, inicio),
-                                    .suma = *suma},
+                                    .suma = suma},
                               abierto.empezada);
   }
   return SQLITE_OK;
+}
+
+/// Writes a frame whose header SQLite left blank, `marco` holding it and the page: a transaction
+/// that has written a page again in place leaves blank the frames after it, to work their checksums
+/// out at its commit from that page on. A savepoint rolled back below that page keeps the point,
+/// and the frames written between it and the point would stay blank, a commit that no recovery
+/// takes. Each is written whole, with the log's salt and the checksum that goes on from the frame
+/// before on disk; the work at the commit then goes on from them.
+int escribir_marco_en_blanco(Abierto& abierto, std::vector<unsigned char>& marco,
+                             std::int64_t inicio) {
+  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
+  std::optional<Siguiente> antes;
+  std::optional<Log> log;
+  if (const int codigo = leer_lo_de_antes(abierto, inicio, antes, log)) return codigo;
+  if (!antes || !log || log->pagina != cuantos) return SQLITE_IOERR_WRITE;
+  poner64(&marco[8], log->sal);
+  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
+  if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
+  sellar_pagina(std::span(marco).subspan(kCabeceraDelMarco), cabecera.pagina);
+  const SumaDelLog suma = suma_del_marco(antes->previa, marco, log->alto_primero);
+  poner_suma(&marco[16], suma);
+  return escribir_entero(abierto, marco, inicio, suma);
 }
 
 /// Writes again in place a page of a frame that its transaction wrote before, whose header, and
@@ -207,10 +240,8 @@ int escribir_en_su_lugar(Abierto& abierto, std::vector<unsigned char>& marco, st
   const auto sellada = std::span(marco).subspan(kCabeceraDelMarco);
   const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
   if (!se_puede_sellar(sellada, cabecera.pagina)) return SQLITE_IOERR_WRITE;
+  if (cabecera.en_blanco()) return escribir_marco_en_blanco(abierto, marco, inicio);
   sellar_pagina(sellada, cabecera.pagina);
-  // A transaction that has written a page again in place leaves the salt and checksum of its later
-  // frames blank, and works them all out from what is on disk at its commit.
-  if (cabecera.en_blanco()) return escribir_entero(abierto, marco, inicio, std::nullopt);
   std::optional<Log> log;
   if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
   if (!log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
@@ -242,31 +273,6 @@ bool sigue_al_escrito(const MarcoEscrito& escrito, Bytes marco, std::int64_t pag
   return partes->desde(escrito.de_sqlite, &marco[marco.size() - 8]) == cabecera.suma;
 }
 
-/// Writes a frame whose header SQLite left blank, `marco` holding it and the page: a transaction
-/// that has written a page again in place leaves blank the frames after it, to work their checksums
-/// out at its commit from that page on. A savepoint rolled back below that page keeps the point,
-/// and the frames written between it and the point would stay blank, a commit that no recovery
-/// takes. Each is written whole, with the log's salt and the checksum that goes on from the frame
-/// before on disk; the work at the commit then goes on from them.
-int escribir_marco_en_blanco(Abierto& abierto, std::vector<unsigned char>& marco,
-                             std::int64_t inicio) {
-  const std::int64_t cuantos = static_cast<std::int64_t>(marco.size()) - kCabeceraDelMarco;
-  std::optional<Siguiente> antes;
-  std::optional<Log> log;
-  if (const int codigo = siguiente_en(abierto, inicio, antes, log)) return como_escritura(codigo);
-  if (antes && !log) {
-    if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
-  }
-  if (!antes || !log || log->pagina != cuantos) return SQLITE_IOERR_WRITE;
-  poner64(&marco[8], log->sal);
-  const CabeceraDeMarco cabecera = cabecera_de_marco(marco.data());
-  if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
-  sellar_pagina(std::span(marco).subspan(kCabeceraDelMarco), cabecera.pagina);
-  const SumaDelLog suma = suma_del_marco(antes->previa, marco, log->alto_primero);
-  poner_suma(&marco[16], suma);
-  return escribir_entero(abierto, marco, inicio, suma);
-}
-
 /// Writes a frame whose header SQLite has just given, `marco` holding it and the page. The frame
 /// before, and the log's header, come from the frame that the connection wrote last where it goes
 /// on from that one, and are read from disk otherwise: at a transaction's first frame, where the
@@ -286,10 +292,7 @@ int escribir_marco_nuevo(Abierto& abierto, std::vector<unsigned char>& marco, st
     antes = Siguiente{.pagina = cuantos, .numero = numero, .previa = escrito->suma};
     log = escrito->log;
   } else {
-    if (const int codigo = siguiente_en(abierto, inicio, antes, log)) return como_escritura(codigo);
-    if (antes && !log) {
-      if (const int codigo = abierto.cabecera_del_log(log)) return como_escritura(codigo);
-    }
+    if (const int codigo = leer_lo_de_antes(abierto, inicio, antes, log)) return codigo;
     if (!antes || !log || log->sal != cabecera.sal) return SQLITE_IOERR_WRITE;
     if (const int codigo = empezar_en(abierto, cabecera, *antes)) return codigo;
     if (!partes || partes->alto_primero() != log->alto_primero) {
